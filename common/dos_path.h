@@ -1,0 +1,24 @@
+// DOS path text -> host path.
+//
+// Paths stored in a record are DOS paths: an optional drive letter "X:",
+// components separated by '\' (or '/'), blanks at the end of a component that
+// DOS ignores, and no letter case. resolveDosPath turns one into a path on this
+// machine:
+//   - drive X: stands for the directory named by the environment variable
+//     VANTOREL_DRIVE_X (like a DOSBox mount), and for "/" when that is unset;
+//   - without a drive letter the path is relative to the current directory, or
+//     taken as it stands when it starts with a separator;
+//   - trailing blanks of every component are dropped;
+//   - each component matches an existing directory entry exactly, or else
+//     case-insensitively; a component that matches nothing keeps its name as
+//     written (so a new file is created under the name the sysop typed).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+std::string resolveDosPath(std::string_view dosPath);
+
+}  // namespace vantorel

@@ -1,0 +1,178 @@
+// The window kit: windows, output, keys and hot keys, timed waits, the mouse
+// as keys, and the error box, all drawn into one Screen model and shown
+// through a TerminalPort.
+//
+// Geometry: screen rows 0-24, columns 0-79. Positions inside a window count
+// from the first cell inside its border, or from its own top-left cell when it
+// has none. Output goes to the active window, the last one opened.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "common/kit/keys.h"
+#include "common/kit/screen.h"
+#include "common/kit/terminal/port.h"
+
+namespace vantorel::kit {
+
+// Border styles, by the kit's numbers.
+enum class BorderStyle : int {
+  Single = 0,                          // ┌─┐│└─┘
+  Double = 1,                          // ╔═╗║╚═╝
+  SingleHorizontalDoubleVertical = 2,  // ╓─╖║╙─╜
+  DoubleHorizontalSingleVertical = 3,  // ╒═╕│╘═╛
+  HalfBlock = 4,                       // ▐▀▌▐▌▐▄▌ (half blocks)
+  None = 5,
+};
+
+enum class TitlePosition { Left, Centre, Right };
+
+// The kit's last error, with the texts it reports.
+enum class KitError {
+  None,
+  MemoryAllocation,    // "Memory allocation error"
+  InvalidCoordinates,  // "Invalid coordinates"
+  InvalidBoxType,      // "Invalid box type"
+  NoActiveWindow,      // "No active window"
+  InvalidParameter,    // "Invalid parameter"
+  NoHelpRecord,        // "No help record defined"
+  HelpStackOverflow,   // "Help stack overflow"
+};
+const char* kitErrorText(KitError error);
+
+// Handle of an open window; 0 means the open failed.
+using WindowHandle = int;
+
+// The monochrome mapping: a background of green, cyan, brown or light grey
+// gives black on light grey, any other light grey on black (white on black
+// with the intensity bit); the blink bit is kept.
+TextAttr monochromeAttr(TextAttr attr);
+
+// How mouse actions read (the kit's mouse levels).
+enum class MouseMode {
+  Off = 0,
+  Keys = 3,  // buttons as Enter and ESC, movement as cursor keys
+};
+
+class Kit {
+ public:
+  explicit Kit(TerminalPort& port);
+  ~Kit();
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  // --- session ----------------------------------------------------------------
+  // Saves the whole screen and the cursor as found, for restoreScreen().
+  // Returns false (last error MemoryAllocation) when the copy cannot be made.
+  bool saveScreen();
+  // Puts the saved screen and cursor back and frees the copy.
+  void restoreScreen();
+  Screen& screen();
+  const Screen& screen() const;
+  TerminalPort& port();
+  // Presents the screen now.
+  void present();
+  // Presents at most about every 30 ms of the port's clock: batch output
+  // that nobody can read that fast is never a reason to slow down.
+  void presentSoon();
+
+  KitError lastError() const;
+  const char* lastErrorText() const;
+
+  // --- windows ----------------------------------------------------------------
+  void setFillChar(std::uint8_t ch);
+  std::uint8_t fillChar() const;
+  WindowHandle openWindow(int top, int left, int bottom, int right, int borderStyle,
+                          TextAttr borderAttr, TextAttr insideAttr);
+  // Closes the active window, bringing back what was under it and its shadow.
+  bool closeWindow();
+  // Gives the active window a shadow (once).
+  bool addShadow(TextAttr attr = 0x08);
+  bool setTitle(std::string_view title, TitlePosition position, TextAttr attr);
+  WindowHandle activeWindow() const;
+  int windowCount() const;
+  // The active window's inside: screen position of its inner row 0, column 0,
+  // and its size. With no window open, the whole screen.
+  int insideTop() const;
+  int insideLeft() const;
+  int insideRows() const;
+  int insideCols() const;
+  // Fills the active window's inside with blanks in its inside attribute and
+  // puts its cursor at 0,0.
+  void clearWindow();
+
+  // --- output -----------------------------------------------------------------
+  // At a window row and column, without interpreting control bytes; what
+  // passes the window's right edge is cut. False when the position is outside
+  // the window.
+  bool printAt(int row, int col, TextAttr attr, std::string_view text);
+  bool printCentred(int row, TextAttr attr, std::string_view text);
+  // Right-aligned so that the text's last character stands in column col.
+  bool printRight(int row, int col, TextAttr attr, std::string_view text);
+  // At the window's cursor in the current text attribute, interpreting BEL,
+  // BS, TAB, LF, CR and ESC "A" attr; wraps at the right edge and scrolls the
+  // inside at the bottom.
+  void print(std::string_view text);
+  void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void setTextAttr(TextAttr attr);
+  TextAttr textAttr() const;
+  // The active window's cursor (window positions); moves the screen cursor.
+  bool gotoxy(int row, int col);
+  int cursorRow() const;
+  int cursorCol() const;
+
+  // --- the text cursor ------------------------------------------------------------
+  void hideCursor();
+  void showCursor();
+  bool cursorVisible() const;
+  void setCursorShape(CursorShape shape);
+
+  // --- keys -------------------------------------------------------------------
+  using HotKeyHandler = std::function<void()>;
+  // Registers (or replaces) a hot key: when it is read inside any key read of
+  // the kit, the handler runs there; afterwards passOn (0: none) is handed to
+  // the interrupted read as if typed. The cursor's shape, position and
+  // visibility are kept around the handler.
+  void addHotKey(KeyCode code, HotKeyHandler handler, KeyCode passOn = 0);
+  void removeHotKey(KeyCode code);
+  // One key, hot keys and mouse acted upon. Presents the screen first.
+  KeyCode getKey();
+  // Discards typeahead, then waits up to limit ticks for a key, which is
+  // consumed. Returns the key, or -1 on time-out. Once a hot key has acted,
+  // the wait goes on without a time limit.
+  int timedKeyWait(Ticks limit);
+  // One key from set (compared as typed), Enter taking defaultChoice, ESC
+  // giving 0; other keys are ignored. The answer is written at the cursor.
+  char getChoice(std::string_view set, char defaultChoice);
+  // Drops keys typed ahead, without hot-key processing.
+  void discardTypeahead();
+
+  // --- mouse -------------------------------------------------------------------
+  bool mousePresent();
+  void setMouseMode(MouseMode mode);
+  MouseMode mouseMode() const;
+  void showMousePointer();
+  void hideMousePointer();
+  bool mousePointerShown() const;
+
+  // --- help category (the help reader builds on these) ---------------------------
+  void setHelpCategory(int category);
+  int helpCategory() const;
+
+  // --- the error box --------------------------------------------------------------
+  // A three-row box near the cursor titled "[ Error ]" with the message; beeps,
+  // discards typeahead, waits for one key (hot keys live), closes, and puts
+  // the cursor back.
+  void showError(std::string_view message);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vantorel::kit
