@@ -22,8 +22,9 @@ class DosTextReader {
  public:
   static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
 
-  // Takes ownership of nothing: the caller opens and closes the file.
-  explicit DosTextReader(int fd);
+  // Takes ownership of nothing: the caller opens and closes the file. The
+  // block size is the most one read of the file asks for.
+  explicit DosTextReader(int fd, std::size_t blockSize = BLOCK_SIZE);
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
   ~DosTextReader();
@@ -43,6 +44,7 @@ class DosTextReader {
   // a failure.
   bool fill();
   int fd_;
+  std::size_t blockSize_;
   std::unique_ptr<char[]> block_;
   std::size_t begin_ = 0;  // next unread byte of the block
   std::size_t end_ = 0;    // end of the bytes the block holds
