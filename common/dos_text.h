@@ -32,7 +32,8 @@ class DosTextReader {
   // Fills buffer with at most capacity - 1 characters and a NUL: the rest of
   // the current line up to and including its LF, or a piece of it. Returns the
   // number of characters stored (a line may hold NUL bytes, so callers use the
-  // count), or 0 at the end of the file. Sets error() on a read failure; the
+  // count), or 0 at the end of the file (and always for a capacity below 2,
+  // which has no room for a character). Sets error() on a read failure; the
   // characters taken before it are still handed out, then 0 follows.
   std::size_t readLine(char* buffer, std::size_t capacity);
 
