@@ -6,12 +6,13 @@
 // buffer of that size plus its NUL. The reader takes the file in large blocks,
 // so memory stays flat however long the file is.
 //
-// Writing: every LF becomes CR LF. The writer buffers, and every failure of a
-// write, flush or close is kept and reported.
+// Writing: every LF becomes CR LF. The writer buffers, and the first failure
+// of a write is kept and reported by flush().
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,11 @@ namespace vantorel {
 
 class DosTextReader {
  public:
-  // Takes ownership of nothing: the caller opens and closes the file.
-  explicit DosTextReader(int fd);
+  static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+
+  // Takes ownership of nothing: the caller opens and closes the file. The
+  // block size is the most one read of the file asks for.
+  explicit DosTextReader(int fd, std::size_t blockSize = BLOCK_SIZE);
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
   ~DosTextReader();
@@ -28,40 +32,51 @@ class DosTextReader {
   // Fills buffer with at most capacity - 1 characters and a NUL: the rest of
   // the current line up to and including its LF, or a piece of it. Returns the
   // number of characters stored (a line may hold NUL bytes, so callers use the
-  // count), or 0 at the end of the file. Sets error() on a read failure.
+  // count), or 0 at the end of the file (and always for a capacity below 2,
+  // which has no room for a character). Sets error() on a read failure; the
+  // characters taken before it are still handed out, then 0 follows.
   std::size_t readLine(char* buffer, std::size_t capacity);
 
   bool error() const { return error_ != 0; }
   int errorNumber() const { return error_; }
 
  private:
+  // Reads the next block; false at the end of the file, after a Ctrl-Z or on
+  // a failure.
   bool fill();
   int fd_;
-  char* block_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool eof_ = false;
-  bool pendingCr_ = false;
+  std::size_t blockSize_;
+  std::unique_ptr<char[]> block_;
+  std::size_t begin_ = 0;  // next unread byte of the block
+  std::size_t end_ = 0;    // end of the bytes the block holds
+  bool ended_ = false;     // end of file, Ctrl-Z or failure: nothing more is read
   int error_ = 0;
 };
 
 class DosTextWriter {
  public:
+  static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+
+  // Takes ownership of nothing: the caller opens and closes the file.
   explicit DosTextWriter(int fd);
   DosTextWriter(const DosTextWriter&) = delete;
   DosTextWriter& operator=(const DosTextWriter&) = delete;
+  // Pushes what is still buffered; callers that care about the outcome call
+  // flush() themselves first.
   ~DosTextWriter();
 
   // Writes text, each LF as CR LF. Raw writes bytes unchanged (used to carry
   // an earlier file's content over as it stands).
   void write(std::string_view text);
   void writeRaw(std::string_view bytes);
-  // Pushes buffered bytes to the file. Returns false once any write failed.
+  // Pushes buffered bytes to the file. Returns false once any write failed;
+  // after a failure nothing more is written.
   bool flush();
   bool failed() const { return error_ != 0; }
   int errorNumber() const { return error_; }
 
  private:
+  void writeOut(const char* bytes, std::size_t size);
   int fd_;
   std::string buffer_;
   int error_ = 0;

@@ -103,20 +103,25 @@ void applyDefaults(ConfigRecord& record, std::string_view nodeId);
 // number of bytes read (callers that follow the file's rules ignore it).
 std::size_t readRecord(std::FILE* file, ConfigRecord& record);
 
-// The editor's open-or-create: "r+" and read the record, else "w+" (an empty
-// file that stays empty until the first save) and the defaults. Returns the
-// open stream, or nullptr when the file can be neither opened nor created.
+// The editor's open-or-create. The file lies in the current directory and is
+// found as resolveDosPath finds a name: as written, else in any letter case.
+// Zeroes the record, then "r+" and reads the record (no defaults, however
+// short the file), else "w+" (a new or emptied file that stays empty until the
+// first save) and the defaults. Returns the open stream, or nullptr with errno
+// set when the file can be neither opened nor created.
 std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view nodeId,
                               ConfigRecord& record);
 
-// The editor's save: stamps version and nodeId, writes the 205 bytes at
-// offset 0 of the same stream, flushes. Bytes beyond 205 in a longer file are
-// kept. Returns false with errno set on a failed seek, write or flush.
+// The editor's save: positions the stream at offset 0, stamps version and
+// nodeId, writes the 205 bytes there and flushes them. Bytes beyond 205 in a
+// longer file are kept. A failed seek gives SeekFailed, a failed write or
+// flush WriteFailed, with errno as the failing call left it.
 enum class SaveResult { Saved, SeekFailed, WriteFailed };
 SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view nodeId);
 
-// The lister's load: opens the file read-only ("r") and reads the record.
-// Returns the open stream (kept open for the run) or nullptr.
+// The lister's load: zeroes the record, opens the file read-only ("r"),
+// looked up as openOrCreateConfig does, and reads the record. Returns the open
+// stream (kept open for the run) or nullptr with errno set.
 std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record);
 
 }  // namespace vantorel

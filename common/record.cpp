@@ -1,0 +1,68 @@
+#include "common/record.h"
+
+#include "common/dos_path.h"
+
+namespace vantorel {
+
+std::string configFileName(std::string_view nodeId) {
+  std::string name(CONFIG_FILE_PREFIX);
+  name += nodeId;
+  return name;
+}
+
+void applyDefaults(ConfigRecord& record, std::string_view nodeId) {
+  setSlot(record.bbsName, "YOUR BBS NAME");
+  setSlot(record.sysopFirstName, "Carrier");
+  setSlot(record.sysopLastName, "Dropper");
+  setSlot(record.logDir, "C:\\WC30");
+  setSlot(record.bulletinPath, "C:\\WC30\\DISP\\HELLO9.BBS");
+  setSlot(record.headerCode, "@78@");
+  setSlot(record.headingCode, "@09@");
+  setSlot(record.detail1Code, "@0F@");
+  setSlot(record.detail2Code, "@09@");
+  setSlot(record.detail3Code, "@0B@");
+  setSlot(record.sysopCode, "@0C@");
+  setSlot(record.version, RECORD_VERSION);
+  setSlot(record.nodeId, nodeId);
+}
+
+std::size_t readRecord(std::FILE* file, ConfigRecord& record) {
+  // Read as bytes rather than as one item, so that a short file fills the
+  // record exactly as far as it reaches.
+  return std::fread(&record, 1, RECORD_SIZE, file);
+}
+
+std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view nodeId,
+                              ConfigRecord& record) {
+  record = ConfigRecord{};
+  const std::string path = resolveDosPath(fileName);
+  if (std::FILE* file = std::fopen(path.c_str(), "r+")) {
+    // An existing file is taken as it is, however short: no defaults.
+    readRecord(file, record);
+    return file;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "w+");
+  if (file == nullptr) return nullptr;
+  // Nothing is written yet: the new file stays empty until the first save.
+  applyDefaults(record, nodeId);
+  return file;
+}
+
+SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view nodeId) {
+  if (std::fseek(file, 0, SEEK_SET) != 0) return SaveResult::SeekFailed;
+  setSlot(record.version, RECORD_VERSION);
+  setSlot(record.nodeId, nodeId);
+  if (std::fwrite(&record, RECORD_SIZE, 1, file) != 1) return SaveResult::WriteFailed;
+  if (std::fflush(file) != 0) return SaveResult::WriteFailed;
+  return SaveResult::Saved;
+}
+
+std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record) {
+  record = ConfigRecord{};
+  const std::string path = resolveDosPath(fileName);
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file != nullptr) readRecord(file, record);
+  return file;
+}
+
+}  // namespace vantorel
