@@ -84,6 +84,7 @@ TEST_F(KeyReadTest, AHandlerThatReadsKeysMeetsItsOwnHotKeyAgain) {
 }
 
 TEST_F(KeyReadTest, AFloodOfKeysAndOfAnUnguardedReadingHotKeyEndsWithoutExhaustingTheStack) {
+  port_.setKeepAllFrames(false);
   for (int i = 0; i < 10000; ++i) port_.key(asciiKey(static_cast<char>('a' + i % 26)));
   KeyCode last = 0;
   for (int i = 0; i < 10000; ++i) last = kit_.getKey();

@@ -58,10 +58,16 @@ KeyCode Kit::State::mouseKey(const MouseReport& report) {
 
 std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
                                            bool dropDeadlineAfterHotKey) {
+  // Presented before the first wait and again after a handler ran: input
+  // that is ignored changes nothing on the screen.
+  bool stale = true;
   for (;;) {
-    port.present(screen);
-    presented = true;
-    lastPresent = port.ticks();
+    if (stale) {
+      port.present(screen);
+      presented = true;
+      lastPresent = port.ticks();
+      stale = false;
+    }
     const InputEvent event = port.readEvent(deadline);
     KeyCode k = 0;
     switch (event.kind) {
@@ -94,6 +100,7 @@ std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
       DepthGuard guard(hotKeyDepth);
       if (hot.handler) hot.handler();
     }
+    stale = true;
     screen.cursor = cursorBefore;
     if (Window* w = active(); w && w->handle == windowBefore) {
       w->curRow = rowBefore;
