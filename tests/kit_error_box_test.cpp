@@ -34,8 +34,8 @@ TEST_F(ErrorBoxTest, TheBoxStandsBelowOrAboveTheCursorAndEndsInTheLastColumnAtTh
       {8, 33, std::string(76, 'x'), 10, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("cursor " + std::to_string(c.cursorRow) + "," + std::to_string(c.cursorCol) +
-                 " " + c.message);
+    SCOPED_TRACE("cursor " + std::to_string(c.cursorRow) + "," + std::to_string(c.cursorCol) + " " +
+                 c.message);
     MemoryPort port;
     Kit kit(port);
     kit.gotoxy(c.cursorRow, c.cursorCol);
@@ -105,8 +105,13 @@ TEST_F(ErrorBoxTest, AMessageTooWideForTheScreenFailsAsTheKitsErrorAndShowsNothi
 TEST_F(ErrorBoxTest, ControlBytesInTheMessageAreShownNotActedOn) {
   kit_.gotoxy(3, 3);
   port_.wait(1).key(asciiKey('a'));
-  ASSERT_TRUE(kit_.showError(std::string("a\n\a\x1b" "Ab\0c", 7)));
-  EXPECT_EQ(port_.lastFrame().text(6, 5, 7), std::string("a\n\a\x1b" "Ab\0c", 7));
+  ASSERT_TRUE(
+      kit_.showError(std::string("a\n\a\x1b"
+                                 "Ab\0c",
+                                 7)));
+  EXPECT_EQ(port_.lastFrame().text(6, 5, 7), std::string("a\n\a\x1b"
+                                                         "Ab\0c",
+                                                         7));
   EXPECT_EQ(port_.beeps(), 1);
 }
 

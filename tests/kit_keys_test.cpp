@@ -23,7 +23,8 @@ TEST_F(KeyReadTest, AKeyReadPresentsTheScreenFirst) {
 
 TEST_F(KeyReadTest, AHotKeyRunsInsideTheReadWhichThenGetsItsPassOnKey) {
   int saves = 0;
-  kit_.addHotKey(key::F10, [&] { ++saves; }, key::CTRL_ENTER);
+  kit_.addHotKey(
+      key::F10, [&] { ++saves; }, key::CTRL_ENTER);
   port_.keys({key::F10, asciiKey('a')});
   EXPECT_EQ(kit_.getKey(), key::CTRL_ENTER);
   EXPECT_EQ(saves, 1);
@@ -127,7 +128,8 @@ TEST_F(KeyReadTest, TimedWaitGoesOnWithoutLimitOnceAHotKeyActed) {
 }
 
 TEST_F(KeyReadTest, TimedWaitEndsWithAHotKeysPassOnKey) {
-  kit_.addHotKey(key::F10, [] {}, key::CTRL_ENTER);
+  kit_.addHotKey(
+      key::F10, [] {}, key::CTRL_ENTER);
   port_.wait(3).key(key::F10);
   EXPECT_EQ(kit_.timedKeyWait(51), key::CTRL_ENTER);
 }
@@ -156,7 +158,9 @@ TEST_F(KeyReadTest, ChoiceTakesAKeyOfTheSetOrTheDefaultOnEnterAndEchoesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     kit_.openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F);
-    kit_.print("\n Quit demo, are you sure? \x1b" "AnY\b");
+    kit_.print(
+        "\n Quit demo, are you sure? \x1b"
+        "AnY\b");
     for (KeyCode k : c.keys) port_.key(k);
     EXPECT_EQ(kit_.getChoice("YyNn", 'Y'), c.answer);
     const Cell& answerCell = kit_.screen().at(11, 53);

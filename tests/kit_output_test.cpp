@@ -20,8 +20,14 @@ class OutputTest : public ::testing::Test {
 TEST_F(OutputTest, PlacedTextShowsEveryByteAndIsCutAtTheWindowsEdge) {
   kit_.openWindow(2, 10, 5, 21, 0, 0x30, 0x30);  // inside rows 3-4, columns 11-20
   kit_.gotoxy(1, 2);
-  ASSERT_TRUE(kit_.printAt(0, 0, 0x3F, std::string("a\n\a\x1b" "A\0b\r", 7)));
-  EXPECT_EQ(kit_.screen().text(3, 11, 7), std::string("a\n\a\x1b" "A\0b\r", 7).substr(0, 7));
+  ASSERT_TRUE(kit_.printAt(0, 0, 0x3F,
+                           std::string("a\n\a\x1b"
+                                       "A\0b\r",
+                                       7)));
+  EXPECT_EQ(kit_.screen().text(3, 11, 7), std::string("a\n\a\x1b"
+                                                      "A\0b\r",
+                                                      7)
+                                              .substr(0, 7));
   EXPECT_EQ(attrText(kit_.screen(), 3, 11, 8), std::string(7, '\x3F') + "\x30");
   EXPECT_EQ(port_.beeps(), 0);
   ASSERT_TRUE(kit_.printAt(1, 6, 0x31, "longer than the window"));
@@ -51,10 +57,10 @@ TEST_F(OutputTest, CentredTextStartsAtHalfTheWidthLessHalfItsLength) {
       {19, 4, 20, 76, 5, "Press a key to continue, or wait 5 seconds", 19},
       {1, 12, 3, 67, 0, " Vantorel! ", 35},
       {13, 14, 14, 63, 5, "Activity Log Processed!, Press any key to exit!", 16},
-      {5, 0, 5, 9, 5, "abcd", 3},    // even width, even length: 5 - 2
-      {5, 0, 5, 9, 5, "abc", 4},     // even width, odd length: 5 - 1
-      {5, 0, 5, 8, 5, "abcd", 2},    // odd width, even length: 4 - 2
-      {5, 0, 5, 8, 5, "abc", 3},     // odd width, odd length: 4 - 1
+      {5, 0, 5, 9, 5, "abcd", 3},  // even width, even length: 5 - 2
+      {5, 0, 5, 9, 5, "abc", 4},   // even width, odd length: 5 - 1
+      {5, 0, 5, 8, 5, "abcd", 2},  // odd width, even length: 4 - 2
+      {5, 0, 5, 8, 5, "abc", 3},   // odd width, odd length: 4 - 1
       {5, 0, 5, 8, 5, "abcdefghi", 0},
   };
   for (const Case& c : cases) {
@@ -98,13 +104,21 @@ TEST_F(OutputTest, TextAtTheCursorActsOnControlBytesAndShowsTheOthers) {
       {"tab", "a\tb", "a       b ", "          ", 0, 9, 0},
       {"tab at a stop", "12345678\tx", "12345678  ", "x         ", 1, 1, 0},
       {"carriage return", "abc\rX", "Xbc       ", "          ", 0, 1, 0},
-      {"line feed starts the next row at column 0", "ab\ncd", "ab        ",
-       "cd        ", 1, 2, 0},
+      {"line feed starts the next row at column 0", "ab\ncd", "ab        ", "cd        ", 1, 2, 0},
       {"bell", "a\ab\a", "ab        ", "          ", 0, 2, 2},
-      {"attribute", "\x1b" "A\x4E" "x", "x         ", "          ", 0, 1, 0},
+      {"attribute",
+       "\x1b"
+       "A\x4E"
+       "x",
+       "x         ", "          ", 0, 1, 0},
       {"other control bytes", "\x01\x1a\x7f\x1bZ", "\x01\x1a\x7f\x1bZ     ", "          ", 0, 5, 0},
       {"NUL", std::string("a\0b", 3), std::string("a\0b       ", 10), "          ", 0, 3, 0},
-      {"an escape cut short", "x\x1b" "A", "x\x1b" "A       ", "          ", 0, 3, 0},
+      {"an escape cut short",
+       "x\x1b"
+       "A",
+       "x\x1b"
+       "A       ",
+       "          ", 0, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,10 +138,11 @@ TEST_F(OutputTest, TextAtTheCursorActsOnControlBytesAndShowsTheOthers) {
 
 TEST_F(OutputTest, TheQuitQuestionSwitchesColourAndBacksOntoItsDefault) {
   kit_.openWindow(9, 16, 11, 65, 0, 0x7E, 0x70);
-  kit_.print(" Quit Vantorel Configuration, are you sure? \x1b" "AnY\b");
+  kit_.print(
+      " Quit Vantorel Configuration, are you sure? \x1b"
+      "AnY\b");
   EXPECT_EQ(kit_.screen().text(10, 17, 46), " Quit Vantorel Configuration, are you sure? Y ");
-  EXPECT_EQ(attrText(kit_.screen(), 10, 17, 46),
-            std::string(44, '\x70') + "\x6E" + "\x70");
+  EXPECT_EQ(attrText(kit_.screen(), 10, 17, 46), std::string(44, '\x70') + "\x6E" + "\x70");
   EXPECT_EQ(kit_.cursorCol(), 44);
   EXPECT_EQ(kit_.textAttr(), 0x6E);
 }

@@ -115,12 +115,12 @@ TEST_F(WindowTest, ShadowRecoloursTheRightAndBottomEdgesKeepingCharactersClipped
     int top, left, bottom, right;
   };
   const Case cases[] = {
-      {5, 10, 8, 20},   // in the open
-      {5, 10, 8, 78},   // one column of shadow left on the screen
-      {5, 10, 8, 79},   // no side shadow
-      {20, 10, 24, 20}, // no shadow below
-      {0, 0, 24, 79},   // no shadow at all
-      {5, 77, 23, 77},  // a borderless column
+      {5, 10, 8, 20},    // in the open
+      {5, 10, 8, 78},    // one column of shadow left on the screen
+      {5, 10, 8, 79},    // no side shadow
+      {20, 10, 24, 20},  // no shadow below
+      {0, 0, 24, 79},    // no shadow at all
+      {5, 77, 23, 77},   // a borderless column
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.top) + "," + std::to_string(c.left) + "," +
@@ -173,12 +173,12 @@ TEST_F(WindowTest, TitlesAreCentredLeftOrRightAndLongTitlesCutAtTheBorder) {
     const char* shown;
   };
   const Case cases[] = {
-      {0, 11, "abcd", TitlePosition::Centre, 4, "abcd"},  // w 10, n 4: 5 - 2
-      {0, 11, "abc", TitlePosition::Centre, 5, "abc"},    // w 10, n 3: 5 - 1
-      {0, 10, "abcd", TitlePosition::Centre, 3, "abcd"},  // w 9, n 4: 4 - 2
-      {0, 10, "abc", TitlePosition::Centre, 4, "abc"},    // w 9, n 3: 4 - 1
-      {0, 11, "12345678", TitlePosition::Centre, 2, "12345678"},   // n = w - 2
-      {0, 11, "123456789", TitlePosition::Centre, 1, "123456789"}, // longer than w - 2
+      {0, 11, "abcd", TitlePosition::Centre, 4, "abcd"},            // w 10, n 4: 5 - 2
+      {0, 11, "abc", TitlePosition::Centre, 5, "abc"},              // w 10, n 3: 5 - 1
+      {0, 10, "abcd", TitlePosition::Centre, 3, "abcd"},            // w 9, n 4: 4 - 2
+      {0, 10, "abc", TitlePosition::Centre, 4, "abc"},              // w 9, n 3: 4 - 1
+      {0, 11, "12345678", TitlePosition::Centre, 2, "12345678"},    // n = w - 2
+      {0, 11, "123456789", TitlePosition::Centre, 1, "123456789"},  // longer than w - 2
       {0, 11, "123456789ABCDEF", TitlePosition::Centre, 1, "123456789A"},
       {0, 77, "\xDD Vantorel! \xDE", TitlePosition::Centre, 33, "\xDD Vantorel! \xDE"},
       {0, 77, "\xDD Vantorel! Version 5.0\xDE", TitlePosition::Centre, 27,
@@ -206,8 +206,8 @@ TEST_F(WindowTest, ANewTitleReplacesTheOldOneAndBorderlessWindowsTakeNone) {
   ASSERT_NE(kit_.openWindow(4, 0, 8, 11, 1, 0x30, 0x30), 0);
   kit_.setTitle("123456789ABC", TitlePosition::Centre, 0x3F);
   kit_.setTitle("ab", TitlePosition::Left, 0x3F);
-  EXPECT_EQ(kit_.screen().text(4, 0, 12), bytes({0xC9, 0xCD}) + "ab" + std::string(7, '\xCD') +
-                                              bytes({0xBB}));
+  EXPECT_EQ(kit_.screen().text(4, 0, 12),
+            bytes({0xC9, 0xCD}) + "ab" + std::string(7, '\xCD') + bytes({0xBB}));
   ASSERT_NE(kit_.openWindow(10, 0, 12, 11, 5, 0x30, 0x30), 0);
   EXPECT_FALSE(kit_.setTitle("ab", TitlePosition::Left, 0x3F));
   EXPECT_STREQ(kit_.lastErrorText(), "Invalid parameter");

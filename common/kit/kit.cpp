@@ -8,14 +8,22 @@ namespace vantorel::kit {
 
 const char* kitErrorText(KitError error) {
   switch (error) {
-    case KitError::None: return "No error";
-    case KitError::MemoryAllocation: return "Memory allocation error";
-    case KitError::InvalidCoordinates: return "Invalid coordinates";
-    case KitError::InvalidBoxType: return "Invalid box type";
-    case KitError::NoActiveWindow: return "No active window";
-    case KitError::InvalidParameter: return "Invalid parameter";
-    case KitError::NoHelpRecord: return "No help record defined";
-    case KitError::HelpStackOverflow: return "Help stack overflow";
+    case KitError::None:
+      return "No error";
+    case KitError::MemoryAllocation:
+      return "Memory allocation error";
+    case KitError::InvalidCoordinates:
+      return "Invalid coordinates";
+    case KitError::InvalidBoxType:
+      return "Invalid box type";
+    case KitError::NoActiveWindow:
+      return "No active window";
+    case KitError::InvalidParameter:
+      return "Invalid parameter";
+    case KitError::NoHelpRecord:
+      return "No help record defined";
+    case KitError::HelpStackOverflow:
+      return "Help stack overflow";
   }
   return "Unknown error";
 }

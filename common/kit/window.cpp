@@ -111,7 +111,8 @@ bool Kit::closeWindow() {
   State& s = *state_;
   Window* w = s.active();
   if (!w) return s.fail(KitError::NoActiveWindow);
-  for (const Window::SavedCell& saved : w->underShadow) s.screen.at(saved.row, saved.col) = saved.cell;
+  for (const Window::SavedCell& saved : w->underShadow)
+    s.screen.at(saved.row, saved.col) = saved.cell;
   std::size_t i = 0;
   for (int r = w->top; r <= w->bottom; ++r)
     for (int c = w->left; c <= w->right; ++c) s.screen.at(r, c) = w->under[i++];
