@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/kit/kit.h"
+#include "common/kit/program_exit.h"
 #include "common/kit/terminal/memory_port.h"
 
 namespace vantorel::kit {
@@ -101,6 +102,17 @@ TEST_F(KeyReadTest, AFloodOfKeysAndOfAnUnguardedReadingHotKeyEndsWithoutExhausti
   EXPECT_EQ(kit_.getKey(), key::ESC);  // the script ran out inside the innermost handler
   EXPECT_EQ(runs, 16);
   EXPECT_TRUE(port_.scriptDone());
+}
+
+TEST_F(KeyReadTest, AHandlerThatEndsTheProgramLeavesTheReadAndTheKitStaysUsable) {
+  int runs = 0;
+  kit_.addHotKey(key::ALT_X, [&] {
+    if (++runs == 1) throw ProgramExit{0};
+  });
+  port_.keys({key::ALT_X, key::ALT_X, asciiKey('a')});
+  EXPECT_THROW(kit_.getKey(), ProgramExit);
+  EXPECT_EQ(kit_.getKey(), asciiKey('a'));
+  EXPECT_EQ(runs, 2);
 }
 
 TEST_F(KeyReadTest, TimedWaitTimesOutAtTheExactTick) {
