@@ -22,7 +22,7 @@ char toLower(char ch) { return isUpper(ch) ? static_cast<char>(ch - 'A' + 'a') :
 
 // Mixed case: a letter starts a word at the field's first position or after
 // one of these; everywhere else it is lower case.
-bool startsWord(char before) { return std::strchr(" ,-./_", before) != nullptr; }
+bool startsWord(char before) { return before != '\0' && std::strchr(" ,-./_", before); }
 
 // The numeric fields' normal form: blanks taken out and the rest right-aligned,
 // leading zeros blanked (the last position keeps its digit), and an empty
