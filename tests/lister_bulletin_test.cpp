@@ -4,31 +4,17 @@
 #include <vector>
 
 #include "lister/bulletin.h"
+#include "support/expected_pages.h"
 #include "support/saved_record.h"
 
 namespace vantorel {
 namespace {
 
 using testing::savedRecord;
-using testing::setFormField;
-
-const std::string RULE(73, '\xCD');
-const std::string HEADING = " Dropping Name               Time      Connect  ANSI MNP  Date @07@\n";
-
-const std::string FIRST_HEADER =
-    "@07@@CLS@\n"
-    "   @78@\xC9" + RULE + "\xBB@07@ \n"
-    "   @78@\xBA The list of Carrier Droppings for YOUR BBS NAME            Node  001    \xBA@07@ \n"
-    "   @78@\xC8" + RULE + "\xBC@07@\n"
-    "      @09@" + HEADING;
-const std::string LATER_HEADER =
-    "@07@@CLS@\n"
-    "   @78@\xC9" + RULE + "\xBB@07@\n"
-    "   @78@\xBA The list of Carrier Droppings for YOUR BBS NAME            Node  001    \xBA@07@ \n"
-    "   @78@\xC8" + RULE + "\xBC@07@\n"
-    "       @09@" + HEADING;
-const std::string FOOTER =
-    "@08@ MARBLEOX PRODUCTIONS (555) 555-0142   @0C@  SysOp Carrier Dropper@07@ \n";
+using testing::FIRST_HEADER;
+using testing::FOOTER;
+using testing::JOHN_SMITH_LINE;
+using testing::LATER_HEADER;
 
 CallerInfo johnSmith() {
   CallerInfo caller{};
@@ -78,11 +64,7 @@ std::string joined(const std::vector<std::string>& lines, std::size_t from, std:
 }
 
 TEST(BulletinPages, OneDropGivesTheWorkedExampleByteForByte) {
-  const std::string expected =
-      FIRST_HEADER +
-      "@0F@        JOHN SMITH                 14:31        2400    Y   Y 01-15-93 @07@    \n" +
-      std::string(17, '\n') + FOOTER;
-  EXPECT_EQ(bulletinFor(savedRecord(), 1), expected);
+  EXPECT_EQ(bulletinFor(savedRecord(), 1), testing::WORKED_EXAMPLE);
 }
 
 TEST(BulletinPages, NoDropsGiveOnePageOfEmptyLines) {
@@ -105,8 +87,7 @@ TEST(BulletinPages, NineteenthDropStartsPageTwoInTheFirstColour) {
   ASSERT_EQ(lines.size(), 48u);
   EXPECT_EQ(lines[23], FOOTER);
   EXPECT_EQ(joined(lines, 24, 5), LATER_HEADER);
-  EXPECT_EQ(lines[29],
-            "@0F@        JOHN SMITH                 14:31        2400    Y   Y 01-15-93 @07@    \n");
+  EXPECT_EQ(lines[29], JOHN_SMITH_LINE);
   EXPECT_EQ(joined(lines, 30, 17), std::string(17, '\n'));
   EXPECT_EQ(lines[47], FOOTER);
 }
@@ -122,9 +103,9 @@ TEST(BulletinPages, EmptyHeaderCodeLeavesTheBoxAfterThreeBlanks) {
   ConfigRecord record = savedRecord();
   setSlot(record.headerCode, "");
   const std::vector<std::string> lines = linesOf(bulletinFor(record, 0));
-  EXPECT_EQ(lines[1], "   \xC9" + RULE + "\xBB@07@ \n");
+  EXPECT_EQ(lines[1], "   \xC9" + testing::BOX_RULE + "\xBB@07@ \n");
   EXPECT_EQ(lines[2].substr(0, 5), "   \xBA ");
-  EXPECT_EQ(lines[3], "   \xC8" + RULE + "\xBC@07@\n");
+  EXPECT_EQ(lines[3], "   \xC8" + testing::BOX_RULE + "\xBC@07@\n");
 }
 
 TEST(BulletinPages, UnpaddedBbsNameIsRightAlignedInTwentyFive) {
