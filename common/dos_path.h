@@ -10,8 +10,18 @@
 //     taken as it stands when it starts with a separator;
 //   - trailing blanks of every component are dropped;
 //   - each component matches an existing directory entry exactly, or else
-//     case-insensitively; a component that matches nothing keeps its name as
-//     written (so a new file is created under the name the sysop typed).
+//     case-insensitively (the first such entry in byte order); a component
+//     that matches nothing keeps its name as written (so a new file is created
+//     under the name the sysop typed);
+//   - empty components (doubled separators) and "." are skipped, and ".."
+//     takes back the component before it, by the text alone; at the top of a
+//     drive or of "/" it stays there, while a path relative to the current
+//     directory may climb above it;
+//   - "X:NAME" is taken from the top of the drive, "X:" and "X:\" name the
+//     drive's directory itself, and the text ends at a NUL as it does for DOS;
+//   - an empty VANTOREL_DRIVE_X counts as unset.
+// The result of a path relative to the current directory stays relative; an
+// empty (or all blank) path gives "".
 #pragma once
 
 #include <string>

@@ -20,7 +20,8 @@ const char* find(const char* from, const char* to, char c) {
 
 }  // namespace
 
-DosTextReader::DosTextReader(int fd) : fd_(fd), block_(new char[BLOCK_SIZE]) {}
+DosTextReader::DosTextReader(int fd, std::size_t blockSize)
+    : fd_(fd), blockSize_(blockSize > 0 ? blockSize : 1), block_(new char[blockSize_]) {}
 
 DosTextReader::~DosTextReader() = default;
 
@@ -28,7 +29,7 @@ bool DosTextReader::fill() {
   begin_ = end_ = 0;
   if (ended_) return false;
   for (;;) {
-    const ssize_t got = ::read(fd_, block_.get(), BLOCK_SIZE);
+    const ssize_t got = ::read(fd_, block_.get(), blockSize_);
     if (got > 0) {
       end_ = static_cast<std::size_t>(got);
       return true;

@@ -22,8 +22,9 @@ class DosTextReader {
  public:
   static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
 
-  // Takes ownership of nothing: the caller opens and closes the file.
-  explicit DosTextReader(int fd);
+  // Takes ownership of nothing: the caller opens and closes the file. The
+  // block size is the most one read of the file asks for.
+  explicit DosTextReader(int fd, std::size_t blockSize = BLOCK_SIZE);
   DosTextReader(const DosTextReader&) = delete;
   DosTextReader& operator=(const DosTextReader&) = delete;
   ~DosTextReader();
@@ -31,7 +32,8 @@ class DosTextReader {
   // Fills buffer with at most capacity - 1 characters and a NUL: the rest of
   // the current line up to and including its LF, or a piece of it. Returns the
   // number of characters stored (a line may hold NUL bytes, so callers use the
-  // count), or 0 at the end of the file. Sets error() on a read failure; the
+  // count), or 0 at the end of the file (and always for a capacity below 2,
+  // which has no room for a character). Sets error() on a read failure; the
   // characters taken before it are still handed out, then 0 follows.
   std::size_t readLine(char* buffer, std::size_t capacity);
 
@@ -43,6 +45,7 @@ class DosTextReader {
   // a failure.
   bool fill();
   int fd_;
+  std::size_t blockSize_;
   std::unique_ptr<char[]> block_;
   std::size_t begin_ = 0;  // next unread byte of the block
   std::size_t end_ = 0;    // end of the bytes the block holds

@@ -18,11 +18,11 @@ using testing::TempDir;
 // Every piece readLine hands out for a file holding bytes, read with the
 // given capacity.
 std::vector<std::string> piecesOf(const TempDir& dir, const std::string& bytes,
-                                  std::size_t capacity) {
+                                  std::size_t capacity, std::size_t blockSize) {
   dir.write("in.txt", bytes);
   const int fd = open(dir.file("in.txt").c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
-  DosTextReader reader(fd);
+  DosTextReader reader(fd, blockSize);
   std::vector<std::string> pieces;
   std::vector<char> buffer(capacity + 1, '#');
   while (std::size_t length = reader.readLine(buffer.data(), capacity)) {
@@ -61,13 +61,20 @@ struct ReadCase {
   std::vector<std::string> pieces;
 };
 
-void expectPieces(const std::vector<ReadCase>& cases) {
+// Each case is read with the real block size and with tiny ones, so that
+// every CR, LF and Ctrl-Z also meets a block boundary.
+void expectPieces(const std::vector<ReadCase>& cases, bool tinyBlocksToo = true) {
   TempDir dir;
+  const std::vector<std::size_t> blockSizes =
+      tinyBlocksToo ? std::vector<std::size_t>{DosTextReader::BLOCK_SIZE, 1, 2, 3}
+                    : std::vector<std::size_t>{DosTextReader::BLOCK_SIZE};
   for (const ReadCase& c : cases) {
-    const std::vector<std::string> pieces = piecesOf(dir, c.input, c.capacity);
-    EXPECT_EQ(printable(pieces), printable(c.pieces))
-        << "input " << (c.input.size() > 80 ? "(long)" : printable(c.input)) << " capacity "
-        << c.capacity;
+    for (std::size_t blockSize : blockSizes) {
+      const std::vector<std::string> pieces = piecesOf(dir, c.input, c.capacity, blockSize);
+      EXPECT_EQ(printable(pieces), printable(c.pieces))
+          << "input " << (c.input.size() > 80 ? "(long)" : printable(c.input)) << " capacity "
+          << c.capacity << " block size " << blockSize;
+    }
   }
 }
 
@@ -111,7 +118,7 @@ TEST(DosTextReaderTest, LongLinesComeInPiecesOfCapacityLessOne) {
   });
 }
 
-TEST(DosTextReaderTest, CrLfAcrossTheBlockBoundaryIsOneLf) {
+TEST(DosTextReaderTest, CrLfAcrossTheRealBlockBoundaryIsOneLf) {
   // 655 lines of 100 bytes, then a CR as the last byte of the first block.
   std::string lines;
   std::vector<std::string> linePieces;
@@ -134,7 +141,7 @@ TEST(DosTextReaderTest, CrLfAcrossTheBlockBoundaryIsOneLf) {
       {head + "\r\x1A" "gone\r\n", 500, with({zs + "\r"})},
       {head + "\n\x1A", 500, with({zs + "\n"})},
       {head + "x\r\n", 500, with({zs + "x\n"})},
-  });
+  }, false);
 
   // The same CR is also the last place of a full piece.
   std::string lines2;
@@ -150,7 +157,7 @@ TEST(DosTextReaderTest, CrLfAcrossTheBlockBoundaryIsOneLf) {
   std::vector<std::string> lf = pieces2, cr = pieces2;
   lf.insert(lf.end(), {x498 + "\n", "next"});
   cr.insert(cr.end(), {x498 + "\r", "q\n"});
-  expectPieces({{head2 + "\r\nnext", 500, lf}, {head2 + "\rq\r\n", 500, cr}});
+  expectPieces({{head2 + "\r\nnext", 500, lf}, {head2 + "\rq\r\n", 500, cr}}, false);
 }
 
 TEST(DosTextReaderTest, AReadFailureEndsTheFileAndIsReported) {
