@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantorel {
 namespace {
 
@@ -27,7 +31,9 @@ bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word)
 // The words the sign-on and carrier-drop tests look for all hold a blank, so
 // one pass over the blanks of a line answers every one of them: " on locally",
 // " at " and " bps on " begin with their blank, and "DROPPING CARRIER" has its
-// blank after eight characters.
+// blank after eight characters. Only a blank followed by 'o', 'a', 'b' or 'C'
+// can start one of them; the pass finds those sixteen bytes at a time and
+// checks each word only there.
 struct BlankWords {
   bool onLocally = false;
   bool at = false;
@@ -37,45 +43,130 @@ struct BlankWords {
 
 constexpr std::string_view DROPPING = "DROPPING";
 constexpr std::string_view CARRIER = "CARRIER";
+constexpr std::size_t CHUNK = 16;
 
-BlankWords findBlankWords(std::string_view line, bool wantSignOn) {
-  BlankWords found;
+// Looks at the words that may start at the blank at pos (the character after
+// it is one of the four). Returns true once a sign-on is certain.
+bool checkBlank(std::string_view line, std::size_t pos, bool wantSignOn, BlankWords& found) {
+  const std::size_t next = pos + 1;
+  switch (line[next]) {
+    case 'o':
+      if (startsWithAt(line, next, "on locally")) found.onLocally = true;
+      break;
+    case 'a':
+      if (startsWithAt(line, next, "at ")) found.at = true;
+      break;
+    case 'b':
+      if (startsWithAt(line, next, "bps on ")) found.bpsOn = true;
+      break;
+    default:  // 'C'
+      if (pos >= DROPPING.size() &&
+          std::memcmp(line.data() + pos - DROPPING.size(), DROPPING.data(), DROPPING.size()) == 0 &&
+          startsWithAt(line, next, CARRIER)) {
+        found.droppingCarrier = true;
+      }
+      break;
+  }
+  return wantSignOn && (found.onLocally || (found.at && found.bpsOn));
+}
+
+// Two masks of a chunk of 16 bytes: bit i of candidates is set when byte i is
+// a blank followed by 'o', 'a', 'b' or 'C', bit i of nuls when byte i is a
+// NUL. Reads p[0] to p[16].
+struct ChunkMasks {
+  unsigned candidates;
+  unsigned nuls;
+};
+
+#define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
+
+#if defined(__SSE2__)
+VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i blank = _mm_cmpeq_epi8(here, _mm_set1_epi8(' '));
+  const __m128i follow =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('o')),
+                                _mm_cmpeq_epi8(next, _mm_set1_epi8('a'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('b')),
+                                _mm_cmpeq_epi8(next, _mm_set1_epi8('C'))));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, follow))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))};
+}
+#else
+VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
+  ChunkMasks masks{0, 0};
+  for (std::size_t i = 0; i < CHUNK; ++i) {
+    const char c = p[i + 1];
+    if (p[i] == ' ' && (c == 'o' || c == 'a' || c == 'b' || c == 'C')) masks.candidates |= 1u << i;
+    if (p[i] == '\0') masks.nuls |= 1u << i;
+  }
+  return masks;
+}
+#endif
+
+// What one pass over a line found: the words, and where the line ends (its
+// first NUL, or its size).
+struct Scan {
+  BlankWords words;
+  std::size_t length;
+};
+
+// Checks the candidates of a chunk that starts at offset. True when the pass
+// is over: a sign-on is certain, or the line ends in this chunk.
+VANTOREL_ALWAYS_INLINE bool takeChunk(std::string_view line, std::size_t offset,
+                                      ChunkMasks masks, bool wantSignOn, Scan& scan) {
+  if ((masks.candidates | masks.nuls) == 0) return false;  // the usual chunk
+  bool over = false;
+  if (masks.nuls != 0) {
+    const unsigned nul = static_cast<unsigned>(__builtin_ctz(masks.nuls));
+    scan.length = offset + nul;
+    masks.candidates &= (1u << nul) - 1;
+    over = true;
+  }
+  while (masks.candidates != 0) {
+    const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctz(masks.candidates));
+    masks.candidates &= masks.candidates - 1;
+    // No word holds a NUL, so a word never matches across the line's end.
+    if (checkBlank(line, pos, wantSignOn, scan.words)) return true;
+  }
+  return over;
+}
+
+VANTOREL_ALWAYS_INLINE Scan scanLine(std::string_view line, bool wantSignOn) {
+  Scan scan{{}, line.size()};
   const char* const begin = line.data();
   const std::size_t size = line.size();
-  const void* hit = size ? std::memchr(begin, ' ', size) : nullptr;
-  while (hit != nullptr) {
-    const std::size_t pos = static_cast<const char*>(hit) - begin;
-    const std::size_t next = pos + 1;
-    if (next < size) {
-      switch (begin[next]) {
-        case 'o':
-          if (startsWithAt(line, next, "on locally")) found.onLocally = true;
-          break;
-        case 'a':
-          if (startsWithAt(line, next, "at ")) found.at = true;
-          break;
-        case 'b':
-          if (startsWithAt(line, next, "bps on ")) found.bpsOn = true;
-          break;
-        case 'C':
-          if (pos >= DROPPING.size() &&
-              std::memcmp(begin + pos - DROPPING.size(), DROPPING.data(), DROPPING.size()) == 0 &&
-              startsWithAt(line, next, CARRIER)) {
-            found.droppingCarrier = true;
-          }
-          break;
-        default:
-          break;
-      }
-      // A sign-on wins over everything else, so once it is certain the rest of
-      // the line does not matter.
-      if (wantSignOn && (found.onLocally || (found.at && found.bpsOn))) break;
-    }
-    if (next >= size) break;
-    hit = std::memchr(begin + next, ' ', size - next);
+  if (size <= CHUNK) {
+    // A short line from a copy with zeros after its end: a zero is neither a
+    // blank nor a letter, and the zeros past the end are no NULs of the line.
+    char copy[2 * CHUNK] = {};
+    if (size > 0) std::memcpy(copy, begin, size);
+    ChunkMasks masks = chunkMasks(copy);
+    masks.nuls &= (1u << size) - 1;
+    takeChunk(line, 0, masks, wantSignOn, scan);
+    return scan;
   }
-  return found;
+  std::size_t offset = 0;
+  for (; offset + CHUNK < size; offset += CHUNK) {
+    if (takeChunk(line, offset, chunkMasks(begin + offset), wantSignOn, scan)) return scan;
+  }
+  // The rest from the chunk that ends one before the line's last character,
+  // less the positions already seen; the last character starts no word and
+  // is tested for a NUL by itself.
+  const std::size_t last = size - CHUNK - 1;
+  const unsigned seen = (1u << (offset - last)) - 1;
+  ChunkMasks masks = chunkMasks(begin + last);
+  masks.candidates &= ~seen;
+  masks.nuls &= ~seen;
+  if (!takeChunk(line, last, masks, wantSignOn, scan) && begin[size - 1] == '\0') {
+    scan.length = size - 1;
+  }
+  return scan;
 }
+
+// The line as a C string: up to its first NUL.
+std::string_view upToNul(std::string_view line) { return line.substr(0, line.find('\0')); }
 
 bool isConnectDetails(std::string_view line) {
   return line.size() > 6 && line[6] == '*' && contains(line, "Databits") &&
@@ -94,8 +185,11 @@ std::size_t nameEnd(std::string_view line, std::size_t from) {
 
 LineKind classifyLine(std::string_view line, CallerInfo& caller) {
   const bool signOnPosition = line.size() > 2 && line[2] == ':';
-  const BlankWords words = findBlankWords(line, signOnPosition);
+  const Scan scan = scanLine(line, signOnPosition);
+  const BlankWords& words = scan.words;
+  // A sign-on's words lie beyond position 2, so its ':' comes before any NUL.
   if (signOnPosition && (words.onLocally || (words.at && words.bpsOn))) return LineKind::SignOn;
+  line = line.substr(0, scan.length);
   if (isConnectDetails(line)) return LineKind::ConnectDetails;
   if (words.droppingCarrier) {
     setField(caller.dropTime, line.substr(0, 5));
@@ -105,6 +199,7 @@ LineKind classifyLine(std::string_view line, CallerInfo& caller) {
 }
 
 SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
+  line = upToNul(line);
   // The speed: the five characters that end one past the first "00 ", which
   // hold a blank and four digits, five digits, or "t" of " at ", a blank and
   // three digits.
@@ -143,6 +238,7 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
 }
 
 void takeConnectDetails(std::string_view line, CallerInfo& caller) {
+  line = upToNul(line);
   setField(caller.mnpFlag, contains(line, "MNP:Y") ? "Y" : "N");
   setField(caller.ansiFlag, contains(line, "Detected:Y") ? "Y" : "N");
 }

@@ -15,8 +15,8 @@
 //                    "Detected:Y" when ANSI was detected.
 //   carrier drop     "DROPPING CARRIER" anywhere; the time in the first five
 //                    characters.
-// Every search is plain and case-sensitive over the whole line as handed in
-// (the run hands in the line up to its first NUL, its newline included).
+// Every search is plain and case-sensitive over the whole line, its newline
+// included. A NUL byte ends a line, as it ends a C string.
 #pragma once
 
 #include <string_view>

@@ -98,6 +98,7 @@ void passOnText(RunState& state) {
 
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
   state.bulletin.abandon();
+  line = line.substr(0, line.find('\0'));
   std::fputs("Could not figure out ", stdout);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -112,9 +113,9 @@ void readActivityLog(RunState& state, RunEcho& echo) {
     const std::size_t count = reader.readLine(buffer, LINE_BUFFER_SIZE);
     if (count == 0) break;
     ++state.linesRead;
-    // The line as a C string: a NUL byte in the log ends it early.
-    const void* nul = std::memchr(buffer, '\0', count);
-    const std::string_view line(buffer, nul ? static_cast<const char*>(nul) - buffer : count);
+    // A NUL byte in the log ends the line, as it ends a C string; the
+    // classifier sees to that.
+    const std::string_view line(buffer, count);
 
     switch (classifyLine(line, state.caller)) {
       case LineKind::SignOn:

@@ -10,6 +10,8 @@
 namespace vantorel {
 namespace {
 
+using namespace std::string_literals;
+
 const char* kindName(LineKind kind) {
   switch (kind) {
     case LineKind::None:
@@ -26,7 +28,8 @@ const char* kindName(LineKind kind) {
 
 // The classification rules taken word for word, one search per word, in the
 // order they are given. The classifier must agree with it on every line.
-LineKind referenceKind(const std::string& line) {
+LineKind referenceKind(std::string line) {
+  line = line.substr(0, line.find('\0'));
   auto has = [&](const char* word) { return line.find(word) != std::string::npos; };
   if (line.size() > 2 && line[2] == ':' &&
       (has(" on locally") || (has(" at ") && has(" bps on ")))) {
@@ -82,6 +85,11 @@ TEST(ClassifyLine, SortsLinesByTheirWordsAndPositions) {
       {"14:05 * Databits ANSI MNP CONF DROPPING CARRIER\n", LineKind::ConnectDetails, "OLDT"},
       // ... but one that fails its position test goes on to the drop test.
       {"14-05 JOHN at 2400 bps on 1 DROPPING CARRIER\n", LineKind::CarrierDrop, "14-05"},
+      // A NUL ends the line.
+      {"14:31 DROPPING\0 CARRIER\n"s, LineKind::None, "OLDT"},
+      {"14:31 DROPPING CARRIER\0x\n"s, LineKind::CarrierDrop, "14:31"},
+      {"14\0 DROPPING CARRIER\n"s, LineKind::None, "OLDT"},
+      {"14:05 JOHN SMITH [1] at 2400\0 bps on 1, 01-15-93\n"s, LineKind::None, "OLDT"},
       {"", LineKind::None, "OLDT"},
       {"1", LineKind::None, "OLDT"},
       {"12:", LineKind::None, "OLDT"},
@@ -104,7 +112,8 @@ TEST(ClassifyLine, AgreesWithTheRulesOnLinesMadeOfTheirWords) {
   const std::vector<std::string> pieces = {
       " on locally", " on local", " at ", " at", "at ", " bps on ", " bps on", "bps on ",
       "DROPPING CARRIER", "DROPPING", " CARRIER", "DROPPING CARRIE", "Databits", "ANSI", "MNP",
-      "CONF", "*", ":", " ", "12:34 ", "12:34 * ", "1", "\n", "x", "DROP", "PING CARRIER"};
+      "CONF", "*", ":", " ", "12:34 ", "12:34 * ", "1", "\n", "x", "DROP", "PING CARRIER",
+      std::string(1, '\0'), std::string(13, 'y')};
   std::mt19937 random(20240601);
   for (int i = 0; i < 200000; ++i) {
     std::string line;

@@ -36,13 +36,12 @@ void checkField(const char (&field)[N]) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The run hands over at most 499 characters, cut at the first NUL.
-  std::string_view line(reinterpret_cast<const char*>(data), size < 499 ? size : 499);
-  line = line.substr(0, line.find('\0'));
+  // The run hands over pieces of at most 499 characters; a NUL ends a line.
+  const std::string_view line(reinterpret_cast<const char*>(data), size < 499 ? size : 499);
 
   CallerInfo caller{};
   const LineKind kind = vantorel::classifyLine(line, caller);
-  if (kind != referenceKind(line)) std::abort();
+  if (kind != referenceKind(line.substr(0, line.find('\0')))) std::abort();
   // The takers are called for any line here, not only for their own kind.
   vantorel::takeSignOn(line, caller);
   vantorel::takeConnectDetails(line, caller);
