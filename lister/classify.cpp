@@ -31,9 +31,9 @@ bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word)
 // The words the sign-on and carrier-drop tests look for all hold a blank, so
 // one pass over the blanks of a line answers every one of them: " on locally",
 // " at " and " bps on " begin with their blank, and "DROPPING CARRIER" has its
-// blank after eight characters. Only a blank followed by 'o', 'a', 'b' or 'C'
-// can start one of them; the pass finds those sixteen bytes at a time and
-// checks each word only there.
+// blank after eight characters. Only a blank followed by "on", "at", "bp" or
+// "CA" can start one of them, and few blanks are; the pass finds those sixteen
+// positions at a time and checks the words only there.
 struct BlankWords {
   bool onLocally = false;
   bool at = false;
@@ -44,9 +44,11 @@ struct BlankWords {
 constexpr std::string_view DROPPING = "DROPPING";
 constexpr std::string_view CARRIER = "CARRIER";
 constexpr std::size_t CHUNK = 16;
+// A chunk looks at the two characters after each of its positions.
+constexpr std::size_t LOOKAHEAD = 2;
 
-// Looks at the words that may start at the blank at pos (the character after
-// it is one of the four). Returns true once a sign-on is certain.
+// Looks at the word that may start at the blank at pos. Returns true once a
+// sign-on is certain.
 bool checkBlank(std::string_view line, std::size_t pos, bool wantSignOn, BlankWords& found) {
   const std::size_t next = pos + 1;
   switch (line[next]) {
@@ -70,9 +72,9 @@ bool checkBlank(std::string_view line, std::size_t pos, bool wantSignOn, BlankWo
   return wantSignOn && (found.onLocally || (found.at && found.bpsOn));
 }
 
-// Two masks of a chunk of 16 bytes: bit i of candidates is set when byte i is
-// a blank followed by 'o', 'a', 'b' or 'C', bit i of nuls when byte i is a
-// NUL. Reads p[0] to p[16].
+// Two masks of the 16 positions from p: bit i of candidates is set when p[i]
+// is a blank followed by "on", "at", "bp" or "CA", bit i of nuls when p[i] is a
+// NUL. Reads p[0] to p[17].
 struct ChunkMasks {
   unsigned candidates;
   unsigned nuls;
@@ -81,24 +83,31 @@ struct ChunkMasks {
 #define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
 
 #if defined(__SSE2__)
+VANTOREL_ALWAYS_INLINE __m128i pairAt(__m128i first, __m128i second, char a, char b) {
+  return _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(a)),
+                       _mm_cmpeq_epi8(second, _mm_set1_epi8(b)));
+}
+
 VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
   const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+  const __m128i pairs =
+      _mm_or_si128(_mm_or_si128(pairAt(next, after, 'o', 'n'), pairAt(next, after, 'a', 't')),
+                   _mm_or_si128(pairAt(next, after, 'b', 'p'), pairAt(next, after, 'C', 'A')));
   const __m128i blank = _mm_cmpeq_epi8(here, _mm_set1_epi8(' '));
-  const __m128i follow =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('o')),
-                                _mm_cmpeq_epi8(next, _mm_set1_epi8('a'))),
-                   _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('b')),
-                                _mm_cmpeq_epi8(next, _mm_set1_epi8('C'))));
-  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, follow))),
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, pairs))),
           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))};
 }
 #else
 VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
   ChunkMasks masks{0, 0};
   for (std::size_t i = 0; i < CHUNK; ++i) {
-    const char c = p[i + 1];
-    if (p[i] == ' ' && (c == 'o' || c == 'a' || c == 'b' || c == 'C')) masks.candidates |= 1u << i;
+    const char a = p[i + 1], b = p[i + 2];
+    if (p[i] == ' ' && ((a == 'o' && b == 'n') || (a == 'a' && b == 't') ||
+                        (a == 'b' && b == 'p') || (a == 'C' && b == 'A'))) {
+      masks.candidates |= 1u << i;
+    }
     if (p[i] == '\0') masks.nuls |= 1u << i;
   }
   return masks;
@@ -137,30 +146,36 @@ VANTOREL_ALWAYS_INLINE Scan scanLine(std::string_view line, bool wantSignOn) {
   Scan scan{{}, line.size()};
   const char* const begin = line.data();
   const std::size_t size = line.size();
-  if (size <= CHUNK) {
+  if (size < CHUNK + LOOKAHEAD) {
     // A short line from a copy with zeros after its end: a zero is neither a
     // blank nor a letter, and the zeros past the end are no NULs of the line.
-    char copy[2 * CHUNK] = {};
+    char copy[3 * CHUNK] = {};
     if (size > 0) std::memcpy(copy, begin, size);
-    ChunkMasks masks = chunkMasks(copy);
-    masks.nuls &= (1u << size) - 1;
-    takeChunk(line, 0, masks, wantSignOn, scan);
+    for (std::size_t offset = 0; offset < size; offset += CHUNK) {
+      ChunkMasks masks = chunkMasks(copy + offset);
+      if (size - offset < CHUNK) masks.nuls &= (1u << (size - offset)) - 1;
+      if (takeChunk(line, offset, masks, wantSignOn, scan)) break;
+    }
     return scan;
   }
   std::size_t offset = 0;
-  for (; offset + CHUNK < size; offset += CHUNK) {
+  for (; offset + CHUNK + LOOKAHEAD <= size; offset += CHUNK) {
     if (takeChunk(line, offset, chunkMasks(begin + offset), wantSignOn, scan)) return scan;
   }
-  // The rest from the chunk that ends one before the line's last character,
-  // less the positions already seen; the last character starts no word and
-  // is tested for a NUL by itself.
-  const std::size_t last = size - CHUNK - 1;
+  // The rest from the chunk that ends two before the line's end, less the
+  // positions already seen. No word starts in the last two positions; they
+  // are tested for a NUL by themselves.
+  const std::size_t last = size - CHUNK - LOOKAHEAD;
   const unsigned seen = (1u << (offset - last)) - 1;
   ChunkMasks masks = chunkMasks(begin + last);
   masks.candidates &= ~seen;
   masks.nuls &= ~seen;
-  if (!takeChunk(line, last, masks, wantSignOn, scan) && begin[size - 1] == '\0') {
-    scan.length = size - 1;
+  if (!takeChunk(line, last, masks, wantSignOn, scan)) {
+    if (begin[size - 2] == '\0') {
+      scan.length = size - 2;
+    } else if (begin[size - 1] == '\0') {
+      scan.length = size - 1;
+    }
   }
   return scan;
 }
