@@ -23,6 +23,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
+TIME = "/usr/bin/time"
 GOAL_RATIO = 2.0
 GOAL_MEMORY_MIB = 8.0
 
@@ -42,14 +43,19 @@ def make_tree(work, lines):
 
 
 def measure(argv, cwd, env, out_path):
-    """Runs one command; returns (exit code, wall seconds, peak RSS in KiB)."""
+    """Runs one command; returns (exit code, wall seconds, peak RSS in KiB).
+
+    The peak memory comes from /usr/bin/time: a child forked straight from
+    this script would count the script's own pages in its peak."""
+    memory_path = out_path + ".rss"
     with open(os.devnull, "rb") as stdin, open(out_path, "wb") as stdout:
         start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=cwd, env=env, stdin=stdin, stdout=stdout)
-        _, status, usage = os.wait4(child.pid, 0)
+        code = subprocess.call([TIME, "-f", "%M", "-o", memory_path] + argv, cwd=cwd, env=env,
+                               stdin=stdin, stdout=stdout)
         elapsed = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    return child.returncode, elapsed, usage.ru_maxrss
+    with open(memory_path) as memory:
+        rss = int(memory.read().split()[-1])
+    return code, elapsed, rss
 
 
 def main():
@@ -59,6 +65,8 @@ def main():
     parser.add_argument("--lines", default="1000000,4000000")
     args = parser.parse_args()
 
+    if not os.access(TIME, os.X_OK):
+        sys.exit("needs %s (Debian package time) for the peak memory" % TIME)
     build = os.path.abspath(args.build_dir)
     vantorun = os.path.join(build, "vantorun")
     work = os.path.join(build, "bench-run")
