@@ -1,1 +1,18 @@
-int main() { return 0; }
+// vantorun: writes a node's bulletin of dropped carriers from its activity log.
+#include <cstdio>
+
+#include "common/kit/program_exit.h"
+#include "lister/run.h"
+
+int main(int argc, char** argv) {
+  vantorel::SilentEcho echo;
+  int code;
+  try {
+    vantorel::RunState state;
+    code = vantorel::runLister(argc, argv, state, echo);
+  } catch (const vantorel::ProgramExit& exit) {
+    code = exit.code;
+  }
+  std::fflush(stdout);
+  return code;
+}

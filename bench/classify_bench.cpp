@@ -1,0 +1,90 @@
+// Micro-benchmarks of the read loop's per-line work: classifying lines as a
+// Wildcat log holds them, taking the caller fields, and writing detail lines.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "common/record.h"
+#include "lister/bulletin.h"
+#include "lister/classify.h"
+
+namespace {
+
+using vantorel::CallerInfo;
+
+// One call as it stands in a log: most lines are of no interest.
+const std::vector<std::string> CALL_LINES = {
+    "14:02 Incoming call at 2400 bps\n",
+    "14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n",
+    "14:02 * Databits:8 Parity:N Stopbits:1 ANSI Detected:Y MNP:Y CONF:0\n",
+    "14:03 Joined conference 2 - Amiga Corner\n",
+    "14:04 Read messages 1829-1845 in conference 4\n",
+    "14:05 Downloaded PKZ204G.EXE (Zmodem) 202574 bytes\n",
+    "14:07 Searched file areas for DOOM*\n",
+    "14:08 Opened door TRADEWARS\n",
+    "14:25 Left message #1411 to SYSOP\n",
+    "14:26 Listed files in area 12\n",
+    "14:29 Bulletin 5 read\n",
+    "14:31 DROPPING CARRIER\n",
+};
+
+void classifyTypicalCall(benchmark::State& state) {
+  CallerInfo caller{};
+  for (auto _ : state) {
+    for (const std::string& line : CALL_LINES) {
+      benchmark::DoNotOptimize(vantorel::classifyLine(line, caller));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(CALL_LINES.size()));
+}
+BENCHMARK(classifyTypicalCall);
+
+void classifyLineOfNoInterest(benchmark::State& state) {
+  const std::string line = "14:05 Downloaded PKZ204G.EXE (Zmodem) 202574 bytes\n";
+  CallerInfo caller{};
+  for (auto _ : state) benchmark::DoNotOptimize(vantorel::classifyLine(line, caller));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(classifyLineOfNoInterest);
+
+void classifyLongLine(benchmark::State& state) {
+  const std::string line = "14:05 " + std::string(492, 'x') + "\n";
+  CallerInfo caller{};
+  for (auto _ : state) benchmark::DoNotOptimize(vantorel::classifyLine(line, caller));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(classifyLongLine);
+
+void takeSignOn(benchmark::State& state) {
+  const std::string line = "14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n";
+  CallerInfo caller{};
+  for (auto _ : state) benchmark::DoNotOptimize(vantorel::takeSignOn(line, caller));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(takeSignOn);
+
+void writeDropLine(benchmark::State& state) {
+  vantorel::ConfigRecord record{};
+  vantorel::setSlot(record.detail1Code, "@0F@");
+  vantorel::setSlot(record.detail2Code, "@09@");
+  vantorel::setSlot(record.detail3Code, "@0B@");
+  vantorel::setSlot(record.bbsName, "YOUR BBS NAME           ");
+  vantorel::PageState pages;
+  vantorel::preparePages(record, pages);
+  CallerInfo caller{};
+  vantorel::takeSignOn("14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", caller);
+  vantorel::classifyLine("14:31 DROPPING CARRIER\n", caller);
+  std::string out;
+  out.reserve(64 * 1024);
+  pages.pageLines = vantorel::PAGE_HEADER_LINES;
+  for (auto _ : state) {
+    if (++pages.dropCount > 6) pages.dropCount = 1;
+    vantorel::writeDropLine(out, record, pages, caller);
+    if (out.size() > 60 * 1024) out.clear();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(writeDropLine);
+
+}  // namespace

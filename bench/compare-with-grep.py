@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Times vantorun on large activity logs against grep -c and wc -l.
+
+For each log size a fixture tree is made under BUILD_DIR/bench-run/<lines>
+(the demo's record, a generated log at C/WC30/ACTIVITY.001, C: mapped there).
+Then "vantorun 001 F" (no terminal: standard input /dev/null, standard output a
+file), grep -c "DROPPING CARRIER" and wc -l run on the same file, in turns,
+several times, and the medians, ratios and peak memory are reported.
+
+Every command writes its standard output to a regular file: GNU grep stops at
+the first match when its output is /dev/null, which would flatter it.
+
+usage: compare-with-grep.py BUILD_DIR [--runs N] [--lines 1000000,4000000]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+TIME = "/usr/bin/time"
+GOAL_RATIO = 2.0
+GOAL_MEMORY_MIB = 8.0
+
+
+def make_tree(work, lines):
+    tree = os.path.join(work, str(lines))
+    log = os.path.join(tree, "C", "WC30", "ACTIVITY.001")
+    os.makedirs(os.path.join(tree, "C", "WC30", "DISP"), exist_ok=True)
+    shutil.copyfile(os.path.join(SOURCE, "demo", "VANTOSET.001"), os.path.join(tree, "VANTOSET.001"))
+    if not os.path.exists(log):
+        print("generating %d lines ..." % lines, flush=True)
+        with open(log + ".tmp", "wb") as out:
+            subprocess.run([sys.executable, os.path.join(HERE, "make-activity-log.py"), str(lines)],
+                           stdout=out, check=True)
+        os.rename(log + ".tmp", log)
+    return tree, log
+
+
+def measure(argv, cwd, env, out_path):
+    """Runs one command; returns (exit code, wall seconds, peak RSS in KiB).
+
+    The peak memory comes from /usr/bin/time: a child forked straight from
+    this script would count the script's own pages in its peak."""
+    memory_path = out_path + ".rss"
+    with open(os.devnull, "rb") as stdin, open(out_path, "wb") as stdout:
+        start = time.perf_counter()
+        code = subprocess.call([TIME, "-f", "%M", "-o", memory_path] + argv, cwd=cwd, env=env,
+                               stdin=stdin, stdout=stdout)
+        elapsed = time.perf_counter() - start
+    with open(memory_path) as memory:
+        rss = int(memory.read().split()[-1])
+    return code, elapsed, rss
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "9")))
+    parser.add_argument("--lines", default="1000000,4000000")
+    args = parser.parse_args()
+
+    if not os.access(TIME, os.X_OK):
+        sys.exit("needs %s (Debian package time) for the peak memory" % TIME)
+    build = os.path.abspath(args.build_dir)
+    vantorun = os.path.join(build, "vantorun")
+    work = os.path.join(build, "bench-run")
+    grep = shutil.which("grep")
+    wc = shutil.which("wc")
+
+    for lines in (int(part) for part in args.lines.split(",")):
+        tree, log = make_tree(work, lines)
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith("VANTOREL_DRIVE_")}
+        env["VANTOREL_DRIVE_C"] = os.path.join(tree, "C")
+        with open(log, "rb") as warm:  # the log in the page cache for everyone
+            while warm.read(1 << 20):
+                pass
+        commands = [
+            ("vantorun 001 F", [vantorun, "001", "F"]),
+            ("grep -c", [grep, "-c", "DROPPING CARRIER", log]),
+            ("wc -l", [wc, "-l", log]),
+        ]
+        times = {name: [] for name, _ in commands}
+        memory = {name: 0 for name, _ in commands}
+        for _ in range(args.runs):
+            for name, argv in commands:
+                code, elapsed, rss = measure(argv, tree, env, os.path.join(work, "out.txt"))
+                if code not in (0, 1) or (name.startswith("vantorun") and code != 0):
+                    sys.exit("%s failed with exit code %d" % (name, code))
+                times[name].append(elapsed)
+                memory[name] = max(memory[name], rss)
+
+        size_mib = os.path.getsize(log) / (1 << 20)
+        print("\n%d lines, %.1f MiB, %d runs each, in turns" % (lines, size_mib, args.runs))
+        print("  %-16s %10s %10s %12s" % ("command", "median ms", "min ms", "peak MiB"))
+        medians = {}
+        for name, _ in commands:
+            medians[name] = statistics.median(times[name])
+            print("  %-16s %10.1f %10.1f %12.2f" % (name, medians[name] * 1000,
+                                                    min(times[name]) * 1000, memory[name] / 1024))
+        to_grep = medians["vantorun 001 F"] / medians["grep -c"]
+        to_wc = medians["vantorun 001 F"] / medians["wc -l"]
+        peak = memory["vantorun 001 F"] / 1024
+        print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
+        met = to_grep <= GOAL_RATIO and peak < GOAL_MEMORY_MIB
+        print("  goal (<= %.0f x grep -c, < %.0f MiB): %s"
+              % (GOAL_RATIO, GOAL_MEMORY_MIB, "met" if met else "MISSED"))
+    # The figures are the result; a missed goal is reported above, not as a failure.
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,321 @@
+#include "lister/classify.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vantorel {
+namespace {
+
+// Copies text into a field, cut at the field's room; the field always ends
+// with a NUL.
+template <std::size_t N>
+void setField(char (&field)[N], std::string_view text) {
+  const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+  if (length > 0) std::memcpy(field, text.data(), length);
+  field[length] = '\0';
+}
+
+bool contains(std::string_view line, std::string_view word) {
+  return line.find(word) != std::string_view::npos;
+}
+
+bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word) {
+  return line.size() - pos >= word.size() && std::memcmp(line.data() + pos, word.data(),
+                                                         word.size()) == 0;
+}
+
+constexpr std::size_t CHUNK = 16;
+// A chunk looks at the two characters after each of its positions.
+constexpr std::size_t LOOKAHEAD = 2;
+
+#define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// Classifying is the read loop's hot path, so a line is looked at sixteen
+// bytes at a time, in at most two passes.
+//
+// Most lines are of no interest, and the first pass shows it: a sign-on holds
+// " on" (in " on locally" or in " bps on "), a carrier drop holds "PP", and a
+// connect-details line has its "*" at position 6. A line with none of these
+// and no NUL is None; only the others go on to the pass over the blanks.
+
+// True when any of the 16 positions from p starts " on" or "PP" or holds a
+// NUL. Reads p[0] to p[17].
+#if defined(__SSE2__)
+VANTOREL_ALWAYS_INLINE bool chunkMayMatter(const char* p) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+  const __m128i on = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(' ')),
+                                                 _mm_cmpeq_epi8(next, _mm_set1_epi8('o'))),
+                                   _mm_cmpeq_epi8(after, _mm_set1_epi8('n')));
+  const __m128i pp = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('P')),
+                                   _mm_cmpeq_epi8(next, _mm_set1_epi8('P')));
+  const __m128i nul = _mm_cmpeq_epi8(here, _mm_setzero_si128());
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(on, pp), nul)) != 0;
+}
+#else
+VANTOREL_ALWAYS_INLINE bool chunkMayMatter(const char* p) {
+  for (std::size_t i = 0; i < CHUNK; ++i) {
+    if ((p[i] == ' ' && p[i + 1] == 'o' && p[i + 2] == 'n') || (p[i] == 'P' && p[i + 1] == 'P') ||
+        p[i] == '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
+VANTOREL_ALWAYS_INLINE bool lineMayMatter(std::string_view line) {
+  const char* const begin = line.data();
+  const std::size_t size = line.size();
+  if (size > 6 && begin[6] == '*') return true;
+  if (size < CHUNK + LOOKAHEAD) {
+    // A short line from a copy with blanks after its end: a blank neither
+    // ends " on" nor makes "PP", and it is no NUL.
+    char copy[3 * CHUNK];
+    std::memset(copy, ' ', sizeof copy);
+    if (size > 0) std::memcpy(copy, begin, size);
+    return chunkMayMatter(copy) || (size > CHUNK && chunkMayMatter(copy + CHUNK));
+  }
+  // Chunks from the start, then the one that ends two before the line's end
+  // (it may go over positions seen already); the last two characters start
+  // no word and are tested for a NUL by themselves.
+  for (std::size_t offset = 0; offset + CHUNK + LOOKAHEAD <= size; offset += CHUNK) {
+    if (chunkMayMatter(begin + offset)) return true;
+  }
+  return chunkMayMatter(begin + size - CHUNK - LOOKAHEAD) || begin[size - 2] == '\0' ||
+         begin[size - 1] == '\0';
+}
+
+// The words the sign-on and carrier-drop tests look for all hold a blank, so
+// one pass over the blanks of a line answers every one of them: " on locally",
+// " at " and " bps on " begin with their blank, and "DROPPING CARRIER" has its
+// blank after eight characters. Only a blank followed by "on", "at", "bp" or
+// "CA" can start one of them, and few blanks are; the pass finds those sixteen
+// positions at a time and checks the words only there. The pass also finds
+// the line's first NUL, where the line ends.
+struct BlankWords {
+  bool onLocally = false;
+  bool at = false;
+  bool bpsOn = false;
+  bool droppingCarrier = false;
+};
+
+constexpr std::string_view DROPPING = "DROPPING";
+constexpr std::string_view CARRIER = "CARRIER";
+
+// Looks at the word that may start at the blank at pos. Returns true once a
+// sign-on is certain.
+bool checkBlank(std::string_view line, std::size_t pos, bool wantSignOn, BlankWords& found) {
+  const std::size_t next = pos + 1;
+  switch (line[next]) {
+    case 'o':
+      if (startsWithAt(line, next, "on locally")) found.onLocally = true;
+      break;
+    case 'a':
+      if (startsWithAt(line, next, "at ")) found.at = true;
+      break;
+    case 'b':
+      if (startsWithAt(line, next, "bps on ")) found.bpsOn = true;
+      break;
+    default:  // 'C'
+      if (pos >= DROPPING.size() &&
+          std::memcmp(line.data() + pos - DROPPING.size(), DROPPING.data(), DROPPING.size()) == 0 &&
+          startsWithAt(line, next, CARRIER)) {
+        found.droppingCarrier = true;
+      }
+      break;
+  }
+  return wantSignOn && (found.onLocally || (found.at && found.bpsOn));
+}
+
+// Two masks of the 16 positions from p: bit i of candidates is set when p[i]
+// is a blank followed by "on", "at", "bp" or "CA", bit i of nuls when p[i] is a
+// NUL. Reads p[0] to p[17].
+struct ChunkMasks {
+  unsigned candidates;
+  unsigned nuls;
+};
+
+#if defined(__SSE2__)
+VANTOREL_ALWAYS_INLINE __m128i pairAt(__m128i first, __m128i second, char a, char b) {
+  return _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(a)),
+                       _mm_cmpeq_epi8(second, _mm_set1_epi8(b)));
+}
+
+VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+  const __m128i pairs =
+      _mm_or_si128(_mm_or_si128(pairAt(next, after, 'o', 'n'), pairAt(next, after, 'a', 't')),
+                   _mm_or_si128(pairAt(next, after, 'b', 'p'), pairAt(next, after, 'C', 'A')));
+  const __m128i blank = _mm_cmpeq_epi8(here, _mm_set1_epi8(' '));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, pairs))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))};
+}
+#else
+VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
+  ChunkMasks masks{0, 0};
+  for (std::size_t i = 0; i < CHUNK; ++i) {
+    const char a = p[i + 1], b = p[i + 2];
+    if (p[i] == ' ' && ((a == 'o' && b == 'n') || (a == 'a' && b == 't') ||
+                        (a == 'b' && b == 'p') || (a == 'C' && b == 'A'))) {
+      masks.candidates |= 1u << i;
+    }
+    if (p[i] == '\0') masks.nuls |= 1u << i;
+  }
+  return masks;
+}
+#endif
+
+// What one pass over a line found: the words, and where the line ends (its
+// first NUL, or its size).
+struct Scan {
+  BlankWords words;
+  std::size_t length;
+};
+
+// Checks the candidates of a chunk that starts at offset. True when the pass
+// is over: a sign-on is certain, or the line ends in this chunk.
+VANTOREL_ALWAYS_INLINE bool takeChunk(std::string_view line, std::size_t offset,
+                                      ChunkMasks masks, bool wantSignOn, Scan& scan) {
+  if ((masks.candidates | masks.nuls) == 0) return false;  // the usual chunk
+  bool over = false;
+  if (masks.nuls != 0) {
+    const unsigned nul = static_cast<unsigned>(__builtin_ctz(masks.nuls));
+    scan.length = offset + nul;
+    masks.candidates &= (1u << nul) - 1;
+    over = true;
+  }
+  while (masks.candidates != 0) {
+    const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctz(masks.candidates));
+    masks.candidates &= masks.candidates - 1;
+    // No word holds a NUL, so a word never matches across the line's end.
+    if (checkBlank(line, pos, wantSignOn, scan.words)) return true;
+  }
+  return over;
+}
+
+VANTOREL_ALWAYS_INLINE Scan scanLine(std::string_view line, bool wantSignOn) {
+  Scan scan{{}, line.size()};
+  const char* const begin = line.data();
+  const std::size_t size = line.size();
+  if (size < CHUNK + LOOKAHEAD) {
+    // A short line from a copy with zeros after its end: a zero is neither a
+    // blank nor a letter, and the zeros past the end are no NULs of the line.
+    char copy[3 * CHUNK] = {};
+    if (size > 0) std::memcpy(copy, begin, size);
+    for (std::size_t offset = 0; offset < size; offset += CHUNK) {
+      ChunkMasks masks = chunkMasks(copy + offset);
+      if (size - offset < CHUNK) masks.nuls &= (1u << (size - offset)) - 1;
+      if (takeChunk(line, offset, masks, wantSignOn, scan)) break;
+    }
+    return scan;
+  }
+  std::size_t offset = 0;
+  for (; offset + CHUNK + LOOKAHEAD <= size; offset += CHUNK) {
+    if (takeChunk(line, offset, chunkMasks(begin + offset), wantSignOn, scan)) return scan;
+  }
+  // The rest from the chunk that ends two before the line's end, less the
+  // positions already seen. No word starts in the last two positions; they
+  // are tested for a NUL by themselves.
+  const std::size_t last = size - CHUNK - LOOKAHEAD;
+  const unsigned seen = (1u << (offset - last)) - 1;
+  ChunkMasks masks = chunkMasks(begin + last);
+  masks.candidates &= ~seen;
+  masks.nuls &= ~seen;
+  if (!takeChunk(line, last, masks, wantSignOn, scan)) {
+    if (begin[size - 2] == '\0') {
+      scan.length = size - 2;
+    } else if (begin[size - 1] == '\0') {
+      scan.length = size - 1;
+    }
+  }
+  return scan;
+}
+
+// The line as a C string: up to its first NUL.
+std::string_view upToNul(std::string_view line) { return line.substr(0, line.find('\0')); }
+
+bool isConnectDetails(std::string_view line) {
+  return line.size() > 6 && line[6] == '*' && contains(line, "Databits") &&
+         contains(line, "ANSI") && contains(line, "MNP") && contains(line, "CONF");
+}
+
+// The name at from: up to the next blank, the line's newline or its end.
+// Returns where the name ends.
+std::size_t nameEnd(std::string_view line, std::size_t from) {
+  std::size_t end = from;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+  return end;
+}
+
+}  // namespace
+
+LineKind classifyLine(std::string_view line, CallerInfo& caller) {
+  if (!lineMayMatter(line)) return LineKind::None;
+  const bool signOnPosition = line.size() > 2 && line[2] == ':';
+  const Scan scan = scanLine(line, signOnPosition);
+  const BlankWords& words = scan.words;
+  // A sign-on's words lie beyond position 2, so its ':' comes before any NUL.
+  if (signOnPosition && (words.onLocally || (words.at && words.bpsOn))) return LineKind::SignOn;
+  line = line.substr(0, scan.length);
+  if (isConnectDetails(line)) return LineKind::ConnectDetails;
+  if (words.droppingCarrier) {
+    setField(caller.dropTime, line.substr(0, 5));
+    return LineKind::CarrierDrop;
+  }
+  return LineKind::None;
+}
+
+SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
+  line = upToNul(line);
+  // The speed: the five characters that end one past the first "00 ", which
+  // hold a blank and four digits, five digits, or "t" of " at ", a blank and
+  // three digits.
+  const std::size_t zeros = line.find("00 ");
+  if (zeros != std::string_view::npos) {
+    const std::size_t from = zeros >= 3 ? zeros - 3 : 0;
+    setField(caller.connectSpeed, line.substr(from, zeros + 2 - from));
+  } else if (contains(line, "locally")) {
+    setField(caller.connectSpeed, "locally");
+  } else {
+    return SignOnResult::CouldNotFigureOut;
+  }
+
+  // The names and the date only when a "[" stands in the first 80 characters.
+  if (line.substr(0, 80).find('[') == std::string_view::npos) return SignOnResult::SpeedTaken;
+
+  // The first name always starts at position 6, wherever the "[" is.
+  const std::size_t firstFrom = line.size() > 6 ? 6 : line.size();
+  const std::size_t firstEnd = nameEnd(line, firstFrom);
+  setField(caller.firstName, line.substr(firstFrom, firstEnd - firstFrom));
+  if (firstEnd < line.size() && line[firstEnd] == ' ') {
+    const std::size_t lastFrom = firstEnd + 1;
+    setField(caller.lastName, line.substr(lastFrom, nameEnd(line, lastFrom) - lastFrom));
+  } else {
+    caller.lastName[0] = '\0';
+  }
+
+  // The date: up to 8 characters from two past the last comma; the newline
+  // counts as one of them.
+  const std::size_t comma = line.rfind(',');
+  if (comma != std::string_view::npos) {
+    const std::size_t from = comma + 2;
+    setField(caller.callDate, from < line.size() ? line.substr(from, 8) : std::string_view());
+  }
+  return SignOnResult::CallerTaken;
+}
+
+void takeConnectDetails(std::string_view line, CallerInfo& caller) {
+  line = upToNul(line);
+  setField(caller.mnpFlag, contains(line, "MNP:Y") ? "Y" : "N");
+  setField(caller.ansiFlag, contains(line, "Detected:Y") ? "Y" : "N");
+}
+
+}  // namespace vantorel

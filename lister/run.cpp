@@ -1,0 +1,218 @@
+#include "lister/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/dos_path.h"
+#include "common/dos_text.h"
+#include "common/kit/program_exit.h"
+
+namespace vantorel {
+namespace {
+
+// Bulletin text is handed to the file's writer in batches of about this size.
+constexpr std::size_t PENDING_TEXT_BATCH = 16 * 1024;
+constexpr std::size_t NODE_ID_ROOM = 3;
+
+[[noreturn]] void stop(int code) { throw ProgramExit{code}; }
+
+[[noreturn]] void unableToOpen(const std::string& name) {
+  std::printf("Unable to open %s\n", name.c_str());
+  stop(1);
+}
+
+[[noreturn]] void unableToWrite(RunState& state, int error) {
+  state.bulletin.abandon();
+  std::printf("Unable to write %s: %s\n", state.bulletinName.c_str(), std::strerror(error));
+  stop(1);
+}
+
+// The node id becomes a file extension, so it must not be able to name
+// another directory, and it has room for three characters.
+bool usableNodeId(std::string_view id) {
+  return !id.empty() && id.size() <= NODE_ID_ROOM && id.find_first_of("/\\") == std::string_view::npos &&
+         id.find('\0') == std::string_view::npos;
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Removes trailing blanks from a record slot in place.
+template <std::size_t N>
+void trimSlot(char (&slot)[N]) {
+  const std::size_t length = withoutTrailingBlanks(slotText(slot)).size();
+  if (length < N) slot[length] = '\0';
+}
+
+bool isDirectory(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Step 4: the configuration file, opened read-only and kept open.
+void readConfiguration(RunState& state) {
+  state.configName = configFileName(state.nodeId);
+  state.configFile = loadConfig(state.configName, state.record);
+  // A directory of that name is no configuration file (DOS would not open it).
+  if (state.configFile == nullptr || isDirectory(fileno(state.configFile))) {
+    unableToOpen(state.configName);
+  }
+}
+
+// Step 5: the activity log, read as DOS text.
+void openActivityLog(RunState& state) {
+  state.logName = std::string(withoutTrailingBlanks(slotText(state.record.logDir)));
+  state.logName += "\\ACTIVITY.";
+  state.logName += state.nodeId;
+  state.logFd = ::open(resolveDosPath(state.logName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (state.logFd < 0 || isDirectory(state.logFd)) unableToOpen(state.logName);
+}
+
+// Step 6: the bulletin, appended to only for an addOverlay of exactly 'A'.
+void openBulletin(RunState& state) {
+  state.bulletinName = std::string(withoutTrailingBlanks(slotText(state.record.bulletinPath)));
+  if (state.bulletinName.empty()) unableToOpen(state.bulletinName);
+  const bool append = state.record.addOverlay[0] == 'A';
+  switch (state.bulletin.open(resolveDosPath(state.bulletinName), append)) {
+    case BulletinOpen::Opened:
+      break;
+    case BulletinOpen::CannotOpen:
+      unableToOpen(state.bulletinName);
+    case BulletinOpen::CannotWrite:
+      unableToWrite(state, state.bulletin.errorNumber());
+  }
+}
+
+// Hands the bulletin text built so far to the file's writer.
+void passOnText(RunState& state) {
+  DosTextWriter& writer = state.bulletin.writer();
+  writer.write(state.pendingText);
+  state.pendingText.clear();
+  if (writer.failed()) unableToWrite(state, writer.errorNumber());
+}
+
+[[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
+  state.bulletin.abandon();
+  line = line.substr(0, line.find('\0'));
+  std::fputs("Could not figure out ", stdout);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  stop(1);
+}
+
+// Step 12: every line of the log, classified, and a detail line per drop.
+void readActivityLog(RunState& state, RunEcho& echo) {
+  DosTextReader reader(state.logFd);
+  char* const buffer = state.lineBuffer;
+  for (;;) {
+    const std::size_t count = reader.readLine(buffer, LINE_BUFFER_SIZE);
+    if (count == 0) break;
+    ++state.linesRead;
+    // A NUL byte in the log ends the line, as it ends a C string; the
+    // classifier sees to that.
+    const std::string_view line(buffer, count);
+
+    switch (classifyLine(line, state.caller)) {
+      case LineKind::SignOn:
+        switch (takeSignOn(line, state.caller)) {
+          case SignOnResult::CallerTaken:
+            echo.signedOn(slotText(state.caller.firstName), slotText(state.caller.lastName));
+            break;
+          case SignOnResult::SpeedTaken:
+            break;
+          case SignOnResult::CouldNotFigureOut:
+            couldNotFigureOut(state, line);
+        }
+        break;
+      case LineKind::ConnectDetails:
+        takeConnectDetails(line, state.caller);
+        break;
+      case LineKind::CarrierDrop:
+        ++state.pages.dropCount;
+        echo.droppedCarrier(slotText(state.caller.dropTime));
+        writeDropLine(state.pendingText, state.record, state.pages, state.caller);
+        if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
+        break;
+      case LineKind::None:
+        break;
+    }
+  }
+  if (reader.error()) {
+    state.bulletin.abandon();
+    std::printf("Unable to read %s: %s\n", state.logName.c_str(),
+                std::strerror(reader.errorNumber()));
+    stop(1);
+  }
+}
+
+}  // namespace
+
+RunState::~RunState() {
+  if (configFile != nullptr) std::fclose(configFile);
+  if (logFd >= 0) ::close(logFd);
+}
+
+void errorExit(int code, std::string_view kitErrorText) {
+  if (code == 0) return;
+  std::string_view message;
+  switch (code) {
+    case 1:
+      message = kitErrorText;
+      break;
+    case 2:
+      message = USAGE_TEXT;
+      break;
+    case 3:
+      message = "Memory allocation error";
+      break;
+    default:
+      break;
+  }
+  std::printf("\n%.*s\n", static_cast<int>(message.size()), message.data());
+  stop(code);
+}
+
+int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
+  // 1. The node id, refused before any file is touched when it could not be
+  //    a file extension; the no-wait option.
+  if (argc < 2 || !usableNodeId(argv[1])) errorExit(2);
+  state.nodeId = argv[1];
+  state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
+  // 2.
+  state.pages.dropCount = 0;
+  // 3. (The window kit starts here once the lister has its screens.)
+
+  // 4 - 6. The three files.
+  readConfiguration(state);
+  openActivityLog(state);
+  openBulletin(state);
+
+  // 7 - 9. The sysop credit, the header codes and the first page header.
+  trimSlot(state.record.sysopFirstName);
+  trimSlot(state.record.sysopLastName);
+  preparePages(state.record, state.pages);
+  writePageHeader(state.pendingText, state.record, state.pages, true);
+  state.pages.pageLines = PAGE_HEADER_LINES;
+
+  // 10.
+  std::printf("Argc is %d\n", argc);
+  std::printf("Argv is %s\n", argv[1]);
+
+  // 12. The read loop.
+  readActivityLog(state, echo);
+
+  // 13. The last page, then the new bulletin takes the old one's place.
+  finishBulletin(state.pendingText, state.pages);
+  passOnText(state);
+  if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
+
+  // 16. The files close with the run state.
+  return 0;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,88 @@
+// vantorun's batch run: the command line, the three files, the read loop and
+// every fatal stop with its console line and exit code.
+//
+//   vantorun NODE [F]
+// NODE is the node id exactly as the editor wrote it (001, not 1), used as the
+// extension of VANTOSET.<node> in the current directory and of the activity log
+// <logDir>\ACTIVITY.<node>. A second argument "F" (either case) switches the
+// timed key waits of the screens off.
+//
+// Exit codes: 0 the bulletin was written; 1 a file that cannot be opened, read
+// or written, or a sign-on line without a speed; 2 no usable node id.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/record.h"
+#include "lister/bulletin.h"
+#include "lister/bulletin_file.h"
+#include "lister/classify.h"
+
+namespace vantorel {
+
+inline constexpr std::string_view USAGE_TEXT =
+    "Syntax:  VANTORUN  [nnn] - where nnn is node id to be processed\n\n\t example VANTORUN 001 \n";
+
+// The two lines the read loop shows while it works, as printf formats.
+inline constexpr const char* SIGN_ON_ECHO = "%s %s Signed on\n";
+inline constexpr const char* DROP_ECHO = "\tand  DROPPED CARRIER at %s\n";
+
+// Where the read loop's echo lines go: the progress window when there is a
+// screen, nowhere when there is none.
+class RunEcho {
+ public:
+  virtual ~RunEcho() = default;
+  // A sign-on that named its caller (SIGN_ON_ECHO).
+  virtual void signedOn(std::string_view firstName, std::string_view lastName) = 0;
+  // A carrier drop, shown before its bulletin line is written (DROP_ECHO).
+  virtual void droppedCarrier(std::string_view dropTime) = 0;
+};
+
+class SilentEcho final : public RunEcho {
+ public:
+  void signedOn(std::string_view, std::string_view) override {}
+  void droppedCarrier(std::string_view) override {}
+};
+
+inline constexpr std::size_t LINE_BUFFER_SIZE = 500;  // 499 characters and a NUL
+
+// Everything one run keeps from start to end. A program like this one would
+// hold it all in static storage for its whole run; here it is one object, so
+// that each run, and each test, starts from a fresh one.
+struct RunState {
+  RunState() = default;
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+  ~RunState();
+
+  std::string nodeId;      // the first argument, as typed
+  bool noWait = false;     // the second argument is "F" or "f"
+  ConfigRecord record{};   // zero until read
+  std::FILE* configFile = nullptr;  // open, untouched, for the whole run
+  std::string configName;     // VANTOSET.<node>
+  std::string logName;        // logDir without trailing blanks + \ACTIVITY.<node>
+  std::string bulletinName;   // bulletinPath without trailing blanks
+  int logFd = -1;
+  BulletinFile bulletin;
+  std::string pendingText;    // bulletin text not yet handed to the file's writer
+  char lineBuffer[LINE_BUFFER_SIZE] = {};
+  std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
+  PageState pages;
+  CallerInfo caller{};
+};
+
+// Prints "\n<message>\n" for a non-zero code and ends the program with it
+// (by throwing ProgramExit); code 0 does nothing. Code 1 shows the window
+// kit's text for its last error, passed in; 2 the usage text; 3 "Memory
+// allocation error".
+void errorExit(int code, std::string_view kitErrorText = {});
+
+// The whole run. Returns the exit code of a normal end, or throws ProgramExit
+// for a fatal stop; the message is on standard output by then, and the earlier
+// bulletin is as it was.
+int runLister(int argc, char** argv, RunState& state, RunEcho& echo);
+
+}  // namespace vantorel

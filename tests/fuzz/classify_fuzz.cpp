@@ -1,0 +1,56 @@
+// Arbitrary line bytes through the classifier and the two takers. The
+// classifier's single pass is checked against the rules searched one word at
+// a time, and every caller field must stay NUL-terminated within its room.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "lister/classify.h"
+
+namespace {
+
+using vantorel::CallerInfo;
+using vantorel::LineKind;
+
+LineKind referenceKind(std::string_view line) {
+  auto has = [&](std::string_view word) { return line.find(word) != std::string_view::npos; };
+  if (line.size() > 2 && line[2] == ':' &&
+      (has(" on locally") || (has(" at ") && has(" bps on ")))) {
+    return LineKind::SignOn;
+  }
+  if (line.size() > 6 && line[6] == '*' && has("Databits") && has("ANSI") && has("MNP") &&
+      has("CONF")) {
+    return LineKind::ConnectDetails;
+  }
+  if (has("DROPPING CARRIER")) return LineKind::CarrierDrop;
+  return LineKind::None;
+}
+
+template <std::size_t N>
+void checkField(const char (&field)[N]) {
+  if (std::memchr(field, '\0', N) == nullptr) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The run hands over pieces of at most 499 characters; a NUL ends a line.
+  const std::string_view line(reinterpret_cast<const char*>(data), size < 499 ? size : 499);
+
+  CallerInfo caller{};
+  const LineKind kind = vantorel::classifyLine(line, caller);
+  if (kind != referenceKind(line.substr(0, line.find('\0')))) std::abort();
+  // The takers are called for any line here, not only for their own kind.
+  vantorel::takeSignOn(line, caller);
+  vantorel::takeConnectDetails(line, caller);
+  checkField(caller.firstName);
+  checkField(caller.lastName);
+  checkField(caller.connectSpeed);
+  checkField(caller.callDate);
+  checkField(caller.ansiFlag);
+  checkField(caller.mnpFlag);
+  checkField(caller.dropTime);
+  return 0;
+}

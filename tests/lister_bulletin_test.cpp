@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lister/bulletin.h"
+#include "support/expected_pages.h"
+#include "support/saved_record.h"
+
+namespace vantorel {
+namespace {
+
+using testing::savedRecord;
+using testing::FIRST_HEADER;
+using testing::FOOTER;
+using testing::JOHN_SMITH_LINE;
+using testing::LATER_HEADER;
+
+CallerInfo johnSmith() {
+  CallerInfo caller{};
+  setSlot(caller.firstName, "JOHN");
+  setSlot(caller.lastName, "SMITH");
+  setSlot(caller.connectSpeed, " 2400");
+  setSlot(caller.callDate, "01-15-93");
+  setSlot(caller.ansiFlag, "Y");
+  setSlot(caller.mnpFlag, "Y");
+  setSlot(caller.dropTime, "14:31");
+  return caller;
+}
+
+// The page writer's part of a run: the first header, one detail line per
+// drop, the last page closed. The sysop names are trimmed as the run does.
+std::string bulletinFor(ConfigRecord record, int drops, const CallerInfo& caller = johnSmith()) {
+  setSlot(record.sysopFirstName, "Carrier");
+  setSlot(record.sysopLastName, "Dropper");
+  PageState pages;
+  preparePages(record, pages);
+  std::string out;
+  writePageHeader(out, record, pages, true);
+  pages.pageLines = PAGE_HEADER_LINES;
+  for (int i = 0; i < drops; ++i) {
+    ++pages.dropCount;
+    writeDropLine(out, record, pages, caller);
+  }
+  finishBulletin(out, pages);
+  return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', from)) {
+    lines.push_back(text.substr(from, lf + 1 - from));
+    from = lf + 1;
+  }
+  EXPECT_EQ(from, text.size()) << "text does not end with a newline";
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t count) {
+  std::string text;
+  for (std::size_t i = from; i < from + count; ++i) text += lines.at(i);
+  return text;
+}
+
+TEST(BulletinPages, OneDropGivesTheWorkedExampleByteForByte) {
+  EXPECT_EQ(bulletinFor(savedRecord(), 1), testing::WORKED_EXAMPLE);
+}
+
+TEST(BulletinPages, NoDropsGiveOnePageOfEmptyLines) {
+  EXPECT_EQ(bulletinFor(savedRecord(), 0), FIRST_HEADER + std::string(18, '\n') + FOOTER);
+}
+
+TEST(BulletinPages, EighteenthDropClosesThePageAndOpensAnEmptyOne) {
+  const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 18));
+  ASSERT_EQ(lines.size(), 48u);
+  EXPECT_EQ(joined(lines, 0, 5), FIRST_HEADER);
+  EXPECT_EQ(lines[22].substr(0, 4), "@0B@");  // the 18th drop ends a group of three
+  EXPECT_EQ(lines[23], FOOTER);
+  EXPECT_EQ(joined(lines, 24, 5), LATER_HEADER);
+  EXPECT_EQ(joined(lines, 29, 18), std::string(18, '\n'));
+  EXPECT_EQ(lines[47], FOOTER);
+}
+
+TEST(BulletinPages, NineteenthDropStartsPageTwoInTheFirstColour) {
+  const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 19));
+  ASSERT_EQ(lines.size(), 48u);
+  EXPECT_EQ(lines[23], FOOTER);
+  EXPECT_EQ(joined(lines, 24, 5), LATER_HEADER);
+  EXPECT_EQ(lines[29], JOHN_SMITH_LINE);
+  EXPECT_EQ(joined(lines, 30, 17), std::string(17, '\n'));
+  EXPECT_EQ(lines[47], FOOTER);
+}
+
+TEST(BulletinPages, DetailColoursTakeTurnsInThrees) {
+  const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 7));
+  std::string colours;
+  for (std::size_t i = 5; i < 12; ++i) colours += lines[i].substr(0, 6);
+  EXPECT_EQ(colours, "@0F@  @09@  @0B@  @0F@  @09@  @0B@  @0F@  ");
+}
+
+TEST(BulletinPages, EmptyHeaderCodeLeavesTheBoxAfterThreeBlanks) {
+  ConfigRecord record = savedRecord();
+  setSlot(record.headerCode, "");
+  const std::vector<std::string> lines = linesOf(bulletinFor(record, 0));
+  EXPECT_EQ(lines[1], "   \xC9" + testing::BOX_RULE + "\xBB@07@ \n");
+  EXPECT_EQ(lines[2].substr(0, 5), "   \xBA ");
+  EXPECT_EQ(lines[3], "   \xC8" + testing::BOX_RULE + "\xBC@07@\n");
+}
+
+TEST(BulletinPages, UnpaddedBbsNameIsRightAlignedInTwentyFive) {
+  ConfigRecord record = savedRecord();
+  setSlot(record.bbsName, "MY BBS");
+  const std::vector<std::string> lines = linesOf(bulletinFor(record, 0));
+  EXPECT_EQ(lines[2], "   @78@\xBA The list of Carrier Droppings for                   MY BBS Node  001"
+                      "    \xBA@07@ \n");
+}
+
+TEST(BulletinPages, LongNamesWidenTheLineAndStopAtTwentyNine) {
+  struct Case {
+    std::string first, last, nameColumn;
+  };
+  const std::vector<Case> cases = {
+      // 27 characters: wider than the column, nothing cut.
+      {"BARTHOLOMEW", "VANDERWESTHUIZE", "BARTHOLOMEW VANDERWESTHUIZE"},
+      // 15 + 1 + 25 characters: cut at the column's room of 29.
+      {"BARTHOLOMEWSONS", "VANDERWESTHUIZENSCHMIDTBA", "BARTHOLOMEWSONS VANDERWESTHUI"},
+      // Exactly 29: kept whole.
+      {std::string(15, 'F'), std::string(13, 'L'), std::string(15, 'F') + " " +
+                                                      std::string(13, 'L')},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.first + " " + test.last);
+    CallerInfo caller = johnSmith();
+    setSlot(caller.firstName, test.first);
+    setSlot(caller.lastName, test.last);
+    const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 1, caller));
+    EXPECT_EQ(lines[5], "@0F@        " + test.nameColumn + " 14:31        2400    Y   Y 01-15-93 @07@    \n");
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/record.h"
+#include "lister/classify.h"
+
+namespace vantorel {
+namespace {
+
+using namespace std::string_literals;
+
+const char* kindName(LineKind kind) {
+  switch (kind) {
+    case LineKind::None:
+      return "None";
+    case LineKind::SignOn:
+      return "SignOn";
+    case LineKind::ConnectDetails:
+      return "ConnectDetails";
+    case LineKind::CarrierDrop:
+      return "CarrierDrop";
+  }
+  return "?";
+}
+
+// The classification rules taken word for word, one search per word, in the
+// order they are given. The classifier must agree with it on every line.
+LineKind referenceKind(std::string line) {
+  line = line.substr(0, line.find('\0'));
+  auto has = [&](const char* word) { return line.find(word) != std::string::npos; };
+  if (line.size() > 2 && line[2] == ':' &&
+      (has(" on locally") || (has(" at ") && has(" bps on ")))) {
+    return LineKind::SignOn;
+  }
+  if (line.size() > 6 && line[6] == '*' && has("Databits") && has("ANSI") && has("MNP") &&
+      has("CONF")) {
+    return LineKind::ConnectDetails;
+  }
+  if (has("DROPPING CARRIER")) return LineKind::CarrierDrop;
+  return LineKind::None;
+}
+
+CallerInfo callerWithOldValues() {
+  CallerInfo caller{};
+  setSlot(caller.firstName, "OLDFIRST");
+  setSlot(caller.lastName, "OLDLAST");
+  setSlot(caller.connectSpeed, "OLDSPD");
+  setSlot(caller.callDate, "OLDDATE");
+  setSlot(caller.ansiFlag, "A");
+  setSlot(caller.mnpFlag, "M");
+  setSlot(caller.dropTime, "OLDT");
+  return caller;
+}
+
+struct KindCase {
+  std::string line;
+  LineKind kind;
+  std::string dropTime;  // expected after the call ("OLDT": untouched)
+};
+
+TEST(ClassifyLine, SortsLinesByTheirWordsAndPositions) {
+  const std::vector<KindCase> cases = {
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", LineKind::SignOn, "OLDT"},
+      {"09:12 CARRIER DROPPER [1] on locally, 01-15-93\n", LineKind::SignOn, "OLDT"},
+      {"9:12 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", LineKind::None, "OLDT"},
+      {"14:05 JOHN SMITH [1] at 2400 bps\n", LineKind::None, "OLDT"},
+      {"14:05 JOHN SMITH [1] 2400 bps on 1, 01-15-93\n", LineKind::None, "OLDT"},
+      {"14:05 JOHN SMITH at 2400 bps on\n", LineKind::None, "OLDT"},  // no blank after "on"
+      {"14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0\n", LineKind::ConnectDetails,
+       "OLDT"},
+      {"14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y\n", LineKind::None, "OLDT"},
+      {"14:05 -* Databits:8 ANSI MNP CONF\n", LineKind::None, "OLDT"},
+      {"14:31 DROPPING CARRIER\n", LineKind::CarrierDrop, "14:31"},
+      {"14:31 DROPPING CARRIER", LineKind::CarrierDrop, "14:31"},
+      {"DROPPING CARRIER\n", LineKind::CarrierDrop, "DROPP"},
+      {"14:31 Caller DROPPING CARRIERS now\n", LineKind::CarrierDrop, "14:31"},
+      {"14:31 DROPPING  CARRIER\n", LineKind::None, "OLDT"},
+      {"14:31 DROPPING CARRIE\n", LineKind::None, "OLDT"},
+      {"14:31 dropping carrier\n", LineKind::None, "OLDT"},
+      // A sign-on or connect-details line that also names a drop is not a drop.
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, DROPPING CARRIER\n", LineKind::SignOn, "OLDT"},
+      {"14:05 * Databits ANSI MNP CONF DROPPING CARRIER\n", LineKind::ConnectDetails, "OLDT"},
+      // ... but one that fails its position test goes on to the drop test.
+      {"14-05 JOHN at 2400 bps on 1 DROPPING CARRIER\n", LineKind::CarrierDrop, "14-05"},
+      // A NUL ends the line.
+      {"14:31 DROPPING\0 CARRIER\n"s, LineKind::None, "OLDT"},
+      {"14:31 DROPPING CARRIER\0x\n"s, LineKind::CarrierDrop, "14:31"},
+      {"14\0 DROPPING CARRIER\n"s, LineKind::None, "OLDT"},
+      {"14:05 JOHN SMITH [1] at 2400\0 bps on 1, 01-15-93\n"s, LineKind::None, "OLDT"},
+      {"", LineKind::None, "OLDT"},
+      {"1", LineKind::None, "OLDT"},
+      {"12:", LineKind::None, "OLDT"},
+      {"\n", LineKind::None, "OLDT"},
+  };
+  for (const KindCase& test : cases) {
+    SCOPED_TRACE("line: \"" + test.line + "\"");
+    CallerInfo caller = callerWithOldValues();
+    const LineKind kind = classifyLine(test.line, caller);
+    EXPECT_STREQ(kindName(kind), kindName(test.kind));
+    EXPECT_STREQ(caller.dropTime, test.dropTime.c_str());
+    EXPECT_STREQ(caller.firstName, "OLDFIRST");
+  }
+}
+
+TEST(ClassifyLine, AgreesWithTheRulesOnLinesMadeOfTheirWords) {
+  // Lines glued together from the words the rules look for, their near
+  // misses and the characters at the tested positions, so that every rule
+  // meets every other one and every boundary of the line.
+  const std::vector<std::string> pieces = {
+      " on locally", " on local", " at ", " at", "at ", " bps on ", " bps on", "bps on ",
+      "DROPPING CARRIER", "DROPPING", " CARRIER", "DROPPING CARRIE", "Databits", "ANSI", "MNP",
+      "CONF", "*", ":", " ", "12:34 ", "12:34 * ", "1", "\n", "x", "DROP", "PING CARRIER",
+      std::string(1, '\0'), std::string(13, 'y')};
+  std::mt19937 random(20240601);
+  for (int i = 0; i < 200000; ++i) {
+    std::string line;
+    const int count = static_cast<int>(random() % 7);
+    for (int j = 0; j < count; ++j) line += pieces[random() % pieces.size()];
+    CallerInfo caller{};
+    const LineKind kind = classifyLine(line, caller);
+    ASSERT_STREQ(kindName(kind), kindName(referenceKind(line))) << "line: \"" << line << "\"";
+  }
+}
+
+struct SignOnCase {
+  std::string line;
+  SignOnResult result;
+  std::string speed, first, last, date;  // "OLD..." values: untouched
+};
+
+const char* resultName(SignOnResult result) {
+  switch (result) {
+    case SignOnResult::SpeedTaken:
+      return "SpeedTaken";
+    case SignOnResult::CallerTaken:
+      return "CallerTaken";
+    case SignOnResult::CouldNotFigureOut:
+      return "CouldNotFigureOut";
+  }
+  return "?";
+}
+
+TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
+  const std::string x79(73, 'x');  // "12:34 " and 73 characters reach position 79
+  const std::vector<SignOnCase> cases = {
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, " 2400",
+       "JOHN", "SMITH", "01-15-93"},
+      {"14:05 MARY JONES [2] at 14400 bps on 1, 02-01-93\n", SignOnResult::CallerTaken, "14400",
+       "MARY", "JONES", "02-01-93"},
+      {"14:05 OLD TIMER [1] at 300 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, "t 300",
+       "OLD", "TIMER", "01-15-93"},
+      // The first "00 " of the line wins, even in the time.
+      {"13:00 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, "13:00",
+       "JOHN", "SMITH", "01-15-93"},
+      {"09:12 CARRIER DROPPER [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally",
+       "CARRIER", "DROPPER", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at fast bps on 1, 01-15-93\n", SignOnResult::CouldNotFigureOut,
+       "OLDSPD", "OLDFIRST", "OLDLAST", "OLDDATE"},
+      // The "[" gates names and date: at position 80 it is too late.
+      {"12:34 " + x79 + "x[ at 2400 bps on 1, 01-15-93\n", SignOnResult::SpeedTaken, " 2400",
+       "OLDFIRST", "OLDLAST", "OLDDATE"},
+      {"12:34 " + x79 + "[ at 2400 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, " 2400",
+       x79.substr(0, 15), "at", "01-15-93"},
+      // Without a comma the date stays; a comma at the end empties it; a short
+      // date takes the newline with it.
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1\n", SignOnResult::CallerTaken, " 2400", "JOHN",
+       "SMITH", "OLDDATE"},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1,\n", SignOnResult::CallerTaken, " 2400", "JOHN",
+       "SMITH", ""},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 1-5-93\n", SignOnResult::CallerTaken, " 2400",
+       "JOHN", "SMITH", "1-5-93\n"},
+      // Names are cut at their room; the last name still starts after the
+      // whole first name.
+      {"14:05 BARTHOLOMEWSONSBERG VANDERWESTHUIZENSCHMIDTBAUER [1] at 2400 bps on 1, 01-15-93\n",
+       SignOnResult::CallerTaken, " 2400", "BARTHOLOMEWSONS", "VANDERWESTHUIZENSCHMIDTBA",
+       "01-15-93"},
+      // A name that runs to the line's end stops there, before the newline.
+      {"0[:01 on locally\n", SignOnResult::CallerTaken, "locally", "on", "locally", "OLDDATE"},
+      {"0[:01 on locally", SignOnResult::CallerTaken, "locally", "on", "locally", "OLDDATE"},
+  };
+  for (const SignOnCase& test : cases) {
+    SCOPED_TRACE("line: \"" + test.line + "\"");
+    CallerInfo caller = callerWithOldValues();
+    EXPECT_STREQ(resultName(takeSignOn(test.line, caller)), resultName(test.result));
+    EXPECT_STREQ(caller.connectSpeed, test.speed.c_str());
+    EXPECT_STREQ(caller.firstName, test.first.c_str());
+    EXPECT_STREQ(caller.lastName, test.last.c_str());
+    EXPECT_STREQ(caller.callDate, test.date.c_str());
+    EXPECT_STREQ(caller.ansiFlag, "A");
+    EXPECT_STREQ(caller.mnpFlag, "M");
+  }
+}
+
+TEST(TakeConnectDetails, SetsEachFlagFromItsOwnWord) {
+  struct Case {
+    std::string line;
+    const char* mnp;
+    const char* ansi;
+  };
+  const std::vector<Case> cases = {
+      {"14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0\n", "Y", "Y"},
+      {"14:05 * Databits:8 Parity:N ANSI Detected:N MNP:Y CONF:0\n", "Y", "N"},
+      {"14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:N CONF:0\n", "N", "Y"},
+      {"14:05 * Databits:8 Parity:N ANSI Detected:Unknown MNP:y CONF:0\n", "N", "N"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("line: \"" + test.line + "\"");
+    CallerInfo caller = callerWithOldValues();
+    takeConnectDetails(test.line, caller);
+    EXPECT_STREQ(caller.mnpFlag, test.mnp);
+    EXPECT_STREQ(caller.ansiFlag, test.ansi);
+    EXPECT_STREQ(caller.firstName, "OLDFIRST");
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,432 @@
+// The real vantorun on small BBS trees: C: is mapped to <tree>/C, the run
+// starts in <tree> with no terminal, and files and console lines are compared
+// byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/kit/program_exit.h"
+#include "lister/run.h"
+#include "support/child_process.h"
+#include "support/expected_pages.h"
+#include "support/saved_record.h"
+#include "support/temp_dir.h"
+
+namespace vantorel {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::ChildOptions;
+using testing::ChildResult;
+using testing::savedRecord;
+using testing::toDos;
+
+const std::string LOG = "C/WC30/ACTIVITY.001";
+const std::string BULLETIN = "C/WC30/DISP/HELLO9.BBS";
+const std::string CONSOLE = "Argc is 3\nArgv is 001\n";
+const std::string OLD_BULLETIN = "THE EARLIER BULLETIN\r\n";
+
+std::string dosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const std::string WORKED_EXAMPLE_LOG = dosLines({
+    "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93",
+    "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
+    "14:31 DROPPING CARRIER",
+});
+
+std::string dropLines(int count) {
+  std::string log;
+  for (int i = 0; i < count; ++i) log += "14:" + std::to_string(10 + i % 50) + " DROPPING CARRIER\r\n";
+  return log;
+}
+
+class ListerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord()));
+    tree_.makeDir("C/WC30/DISP");
+  }
+
+  ChildResult run(const std::vector<std::string>& arguments = {"001", "F"},
+                  ChildOptions options = {}) {
+    options.directory = tree_.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
+    return testing::runChild(VANTORUN_PATH, arguments, options);
+  }
+
+  // The names in a directory of the tree, to see that nothing was left behind.
+  std::set<std::string> entries(const std::string& directory = "C/WC30/DISP") const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.file(directory))) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  mode_t modeOf(const std::string& relative) const {
+    struct stat info {};
+    EXPECT_EQ(stat(tree_.file(relative).c_str(), &info), 0) << relative;
+    return info.st_mode & 07777;
+  }
+
+  testing::TempDir tree_;
+};
+
+// The drop times of the detail lines of a bulletin whose log had no sign-ons:
+// with an empty name, each time stands at column 39 of its line.
+std::vector<std::string> dropTimes(const std::string& bulletin) {
+  std::vector<std::string> times;
+  std::size_t from = 0;
+  for (std::size_t end = bulletin.find("\r\n"); end != std::string::npos;
+       end = bulletin.find("\r\n", from)) {
+    const std::string line = bulletin.substr(from, end - from);
+    if (line.rfind("@0F@ ", 0) == 0 || line.rfind("@09@ ", 0) == 0 || line.rfind("@0B@ ", 0) == 0) {
+      times.push_back(line.substr(39, 5));
+    }
+    from = end + 2;
+  }
+  return times;
+}
+
+TEST_F(ListerRun, WorkedExampleWritesItsPageAndConsoleLines) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(BULLETIN, OLD_BULLETIN);
+  const ChildResult result = run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, CONSOLE);
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+}
+
+TEST_F(ListerRun, EmptyLogGivesOnePageOfEmptyLines) {
+  tree_.write(LOG, "");
+  const ChildResult result = run({"001"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "Argc is 2\nArgv is 001\n");
+  EXPECT_EQ(tree_.read(BULLETIN),
+            toDos(testing::FIRST_HEADER + std::string(18, '\n') + testing::FOOTER));
+}
+
+TEST_F(ListerRun, OnlyAnUpperCaseAAppends) {
+  struct Case {
+    char overlay;
+    bool appends;
+  };
+  for (const Case test : {Case{'A', true}, Case{'a', false}, Case{'O', false}, Case{' ', false},
+                          Case{'\0', false}}) {
+    SCOPED_TRACE(std::string("addOverlay '") + test.overlay + "'");
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", test.overlay)));
+    tree_.write(LOG, WORKED_EXAMPLE_LOG);
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    ASSERT_EQ(run().exitCode, 0);
+    ASSERT_EQ(run().exitCode, 0);
+    const std::string page = toDos(testing::WORKED_EXAMPLE);
+    EXPECT_EQ(tree_.read(BULLETIN), test.appends ? OLD_BULLETIN + page + page : page);
+  }
+}
+
+TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
+  tree_.write("VANTOSET.1", testing::recordBytes(savedRecord("1")));
+  tree_.write("C/WC30/ACTIVITY.1", WORKED_EXAMPLE_LOG);
+  const ChildResult result = run({"1"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "Argc is 2\nArgv is 1\n");
+  // The header shows the record's node id, blank-padded to four.
+  EXPECT_NE(tree_.read(BULLETIN).find(" Node    1    \xBA"), std::string::npos);
+}
+
+TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(BULLETIN, OLD_BULLETIN);
+  tree_.write("VANTOSET.a/b", "");
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {""}, {"0001"}, {"a/b"}, {"a\\b"}, {"../"}};
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE("arguments: " + (arguments.empty() ? "(none)" : "\"" + arguments[0] + "\""));
+    const ChildResult result = run(arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "\n" + std::string(USAGE_TEXT) + "\n");
+    EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+}
+
+TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
+  struct Case {
+    std::string name;
+    std::string record;  // the bytes of VANTOSET.001
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  ConfigRecord noDirectory = savedRecord();
+  testing::setFormField(noDirectory.bulletinPath, "C:\\WC30\\NODIR\\HELLO9.BBS", 43);
+  ConfigRecord bulletinIsDirectory = savedRecord();
+  testing::setFormField(bulletinIsDirectory.bulletinPath, "C:\\WC30\\DISP", 43);
+  ConfigRecord noLog = savedRecord();
+  testing::setFormField(noLog.logDir, "C:\\WC31", 43);
+  const std::string saved = testing::recordBytes(savedRecord());
+  const std::vector<Case> cases = {
+      {"no configuration file", "", {"002"}, "Unable to open VANTOSET.002\n"},
+      {"node not written as the editor wrote it", saved, {"1"}, "Unable to open VANTOSET.1\n"},
+      {"no activity log", testing::recordBytes(noLog), {"001"},
+       "Unable to open C:\\WC31\\ACTIVITY.001\n"},
+      {"no bulletin directory", testing::recordBytes(noDirectory), {"001"},
+       "Unable to open C:\\WC30\\NODIR\\HELLO9.BBS\n"},
+      {"bulletin is a directory", testing::recordBytes(bulletinIsDirectory), {"001"},
+       "Unable to open C:\\WC30\\DISP\n"},
+      // An empty record names the log in the root directory.
+      {"empty record", "", {"001"}, "Unable to open \\ACTIVITY.001\n"},
+      // A record that ends after logDir has an empty bulletin name.
+      {"short record", saved.substr(0, 112), {"001"}, "Unable to open \n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write("VANTOSET.001", test.record);
+    tree_.write(LOG, WORKED_EXAMPLE_LOG);
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    const ChildResult result = run(test.arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, test.output);
+    EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+}
+
+TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(BULLETIN, OLD_BULLETIN);
+  ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0444), 0);
+  const ChildResult result = run();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n");
+  EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+}
+
+TEST_F(ListerRun, LongerRecordFileIsReadForItsFirst205Bytes) {
+  tree_.write("VANTOSET.001",
+              testing::recordBytes(savedRecord()) + std::string(95, '\x01') + "junk");
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  EXPECT_EQ(run().exitCode, 0);
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+}
+
+TEST_F(ListerRun, RecordWithoutAnyNulEndsEveryFieldAtItsSlotsEdge) {
+  std::string record(RECORD_SIZE, 'X');
+  auto put = [&](std::size_t offset, const std::string& text) { record.replace(offset, text.size(), text); };
+  put(0, std::string(25, 'N'));
+  put(25, std::string(16, 'F'));
+  put(41, std::string(26, 'L'));
+  put(67, "C:\\WC30" + std::string(38, ' '));
+  put(112, "C:\\WC30\\DISP\\HELLO9.BBS" + std::string(22, ' '));
+  put(157, "@78@HH");
+  put(169, "@0F@11");
+  put(187, "@0C@SS");
+  put(193, "0019");
+  tree_.write("VANTOSET.001", record);
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  const ChildResult result = run();
+  ASSERT_EQ(result.exitCode, 0);
+  const std::string bulletin = tree_.read(BULLETIN);
+  // Header and heading codes are copied into rooms of five.
+  EXPECT_NE(bulletin.find("   @78@H\xBA The list of Carrier Droppings for" + std::string(25, 'N') +
+                          " Node 0019    \xBA@07@ \r\n"),
+            std::string::npos);
+  EXPECT_NE(bulletin.find("@0F@11      JOHN SMITH"), std::string::npos);
+  // The sysop line has room for 59 characters.
+  const std::string sysopLine = "@0C@SS  SysOp " + std::string(16, 'F') + " " + std::string(26, 'L') + "@0";
+  EXPECT_NE(bulletin.find("   " + sysopLine + " \r\n"), std::string::npos);
+}
+
+TEST_F(ListerRun, OddLogLinesAreReadAsDosTextPieces) {
+  struct Case {
+    std::string name;
+    std::string log;
+    std::vector<std::string> times;
+  };
+  const std::vector<Case> cases = {
+      {"a NUL ends the line", "14:31 DROPPING\0 CARRIER\r\n14:32 DROPPING CARRIER\0x\r\n"s,
+       {"14:32"}},
+      // 499 characters, then a piece of its own that starts with a time.
+      {"a line of 600 characters", std::string(499, 'x') + "14:33 DROPPING CARRIER" +
+                                       std::string(78, 'y') + "\r\n",
+       {"14:33"}},
+      {"a Ctrl-Z ends the log", "14:34 DROPPING CARRIER\r\n\x1A" "14:35 DROPPING CARRIER\r\n",
+       {"14:34"}},
+      {"no newline at the end", "14:36 DROPPING CARRIER\r\n14:37 DROPPING CARRIER", {"14:36", "14:37"}},
+      {"a lone CR is kept", "14:38 DROPPING\rCARRIER\r\n14:39 DROPPING CARRIER\r\r\n", {"14:39"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write(LOG, test.log);
+    const ChildResult result = run();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, CONSOLE);
+    EXPECT_EQ(dropTimes(tree_.read(BULLETIN)), test.times);
+  }
+}
+
+TEST_F(ListerRun, SignOnWithoutSpeedStopsAndLeavesTheOldBulletin) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG + dosLines({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93",
+                                                  "14:41 DROPPING CARRIER"}));
+  tree_.write(BULLETIN, OLD_BULLETIN);
+  const ChildResult result = run();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output,
+            CONSOLE + "Could not figure out 14:40 MARY JONES [1] at fast bps on 1, 01-15-93\n\n");
+  EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+  EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+}
+
+TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
+  const std::string bigOld(5000, 'o');
+  struct Case {
+    std::string name;
+    char overlay;
+    std::string old;
+    long fileSizeLimit;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"replacing", 'O', OLD_BULLETIN, 2000,
+       CONSOLE + "Unable to write C:\\WC30\\DISP\\HELLO9.BBS: File too large\n"},
+      // The old content does not fit into the new file.
+      {"appending", 'A', bigOld, 2000, "Unable to write C:\\WC30\\DISP\\HELLO9.BBS: File too large\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", test.overlay)));
+    tree_.write(LOG, dropLines(40));
+    tree_.write(BULLETIN, test.old);
+    ChildOptions options;
+    options.fileSizeLimit = test.fileSizeLimit;
+    const ChildResult result = run({"001", "F"}, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, test.output);
+    EXPECT_EQ(tree_.read(BULLETIN), test.old);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+}
+
+TEST_F(ListerRun, FullDeviceAsBulletinIsReportedNotTakenForSuccess) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  ASSERT_EQ(symlink("/dev/full", tree_.file(BULLETIN).c_str()), 0);
+  const ChildResult result = run();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output,
+            CONSOLE + "Unable to write C:\\WC30\\DISP\\HELLO9.BBS: No space left on device\n");
+  char target[64] = {};
+  ASSERT_GT(readlink(tree_.file(BULLETIN).c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "/dev/full");
+}
+
+TEST_F(ListerRun, NewBulletinKeepsTheOldModeOrFollowsTheUmask) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  ChildOptions options;
+  options.umask = 027;
+  ASSERT_EQ(run({"001", "F"}, options).exitCode, 0);
+  EXPECT_EQ(modeOf(BULLETIN), 0640u);
+
+  ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0604), 0);
+  ASSERT_EQ(run({"001", "F"}, options).exitCode, 0);
+  EXPECT_EQ(modeOf(BULLETIN), 0604u);
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+}
+
+TEST_F(ListerRun, SymlinkedBulletinReplacesTheFileItNames) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write("C/WC30/SHARED.BBS", OLD_BULLETIN);
+  ASSERT_EQ(symlink("../SHARED.BBS", tree_.file(BULLETIN).c_str()), 0);
+  ASSERT_EQ(run().exitCode, 0);
+  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::WORKED_EXAMPLE));
+  struct stat info {};
+  ASSERT_EQ(lstat(tree_.file(BULLETIN).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// In-process runs, for what only the run itself can tell: the echo lines and
+// the count of lines read.
+class RecordingEcho final : public RunEcho {
+ public:
+  void signedOn(std::string_view firstName, std::string_view lastName) override {
+    lines.push_back(std::string(firstName) + " " + std::string(lastName) + " Signed on\n");
+  }
+  void droppedCarrier(std::string_view dropTime) override {
+    lines.push_back("\tand  DROPPED CARRIER at " + std::string(dropTime) + "\n");
+  }
+  std::vector<std::string> lines;
+};
+
+class ListerRunInProcess : public ListerRun {
+ protected:
+  // Runs "vantorun 001 F" here; returns the exit code.
+  int runHere(RunState& state, RecordingEcho& echo) {
+    testing::CurrentDirScope here(tree_.path());
+    setenv("VANTOREL_DRIVE_C", tree_.file("C").c_str(), 1);
+    char program[] = "vantorun", node[] = "001", option[] = "F";
+    char* argv[] = {program, node, option, nullptr};
+    int code;
+    try {
+      code = runLister(3, argv, state, echo);
+    } catch (const ProgramExit& exit) {
+      code = exit.code;
+    }
+    unsetenv("VANTOREL_DRIVE_C");
+    return code;
+  }
+};
+
+TEST_F(ListerRunInProcess, EchoesNamedSignOnsAndDropsInTheLogsOrder) {
+  tree_.write(LOG, WORKED_EXAMPLE_LOG + dosLines({
+                                            "14:40 MARY JONES at 9600 bps on 1, 01-15-93",
+                                            "14:42 DROPPING CARRIER",
+                                            "14:50 MARY JONES [1] at fast bps on 1, 01-15-93",
+                                            "14:51 DROPPING CARRIER",
+                                        }));
+  RunState state;
+  RecordingEcho echo;
+  EXPECT_EQ(runHere(state, echo), 1);
+  // The sign-on without "[" is not echoed; the run stops at the one without
+  // a speed.
+  EXPECT_EQ(echo.lines, (std::vector<std::string>{"JOHN SMITH Signed on\n",
+                                                   "\tand  DROPPED CARRIER at 14:31\n",
+                                                   "\tand  DROPPED CARRIER at 14:42\n"}));
+}
+
+TEST_F(ListerRunInProcess, CountsEveryPieceOfTheLogAsALine) {
+  struct Case {
+    std::string name;
+    std::string log;
+    std::int64_t lines;
+  };
+  const std::vector<Case> cases = {
+      {"empty log", "", 0},
+      {"three lines of no interest", dosLines({"14:00 a", "14:01 b", "14:02 c"}), 3},
+      {"a line of 600 characters", std::string(600, 'x') + "\r\n", 2},
+      {"a line of 499 characters and its newline", std::string(499, 'x') + "\r\n", 2},
+      {"lines after a Ctrl-Z", "14:00 a\r\n\x1A" "14:01 b\r\n", 1},
+      {"no newline at the end", "14:00 a\r\n14:01 b", 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write(LOG, test.log);
+    RunState state;
+    RecordingEcho echo;
+    EXPECT_EQ(runHere(state, echo), 0);
+    EXPECT_EQ(state.linesRead, test.lines);
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

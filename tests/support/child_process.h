@@ -1,0 +1,32 @@
+// Runs a real program as a child process, as cron or a BBS event would: its
+// standard input from /dev/null, its standard output captured.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace vantorel::testing {
+
+struct ChildOptions {
+  std::string directory;  // the child's current directory ("" : the test's)
+  // Environment variables set for the child, on top of the test's own
+  // environment less every VANTOREL_DRIVE_ variable.
+  std::vector<std::pair<std::string, std::string>> environment;
+  mode_t umask = 022;
+  // When above 0: the largest file the child may write (RLIMIT_FSIZE), so a
+  // write past it fails as on a full disk.
+  long fileSizeLimit = 0;
+};
+
+struct ChildResult {
+  int exitCode = -1;   // -1 when the child did not exit normally
+  int signal = 0;      // the signal that ended it, if one did
+  std::string output;  // everything written to standard output and error
+};
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildOptions& options);
+
+}  // namespace vantorel::testing
