@@ -204,11 +204,21 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
 }
 
 TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   tree_.write(LOG, WORKED_EXAMPLE_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0444), 0);
-  const ChildResult result = run();
+  // Everything else is open to the child, the bulletin's directory included,
+  // so that only the bulletin's own mode stands in the way. Root ignores
+  // permission bits: the child then runs as an unprivileged user.
+  for (const char* directory : {"", "C", "C/WC30", "C/WC30/DISP"}) {
+    ASSERT_EQ(chmod(tree_.file(directory).c_str(), 0777), 0) << directory;
+  }
+  for (const std::string& file : {std::string("VANTOSET.001"), LOG}) {
+    ASSERT_EQ(chmod(tree_.file(file).c_str(), 0644), 0) << file;
+  }
+  ChildOptions options;
+  options.asUnprivilegedUser = true;
+  const ChildResult result = run({"001", "F"}, options);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n");
   EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);

@@ -18,6 +18,9 @@ struct ChildOptions {
   // When above 0: the largest file the child may write (RLIMIT_FSIZE), so a
   // write past it fails as on a full disk.
   long fileSizeLimit = 0;
+  // When the test runs as root: run the child as the unprivileged user
+  // "nobody" (uid and gid 65534), for which permission bits count.
+  bool asUnprivilegedUser = false;
 };
 
 struct ChildResult {
