@@ -21,14 +21,19 @@
 namespace vantorel::kit {
 
 // Border styles, by the kit's numbers.
+// The glyphs, as code page 437 bytes in the order top-left, top, top-right,
+// left, right, bottom-left, bottom, bottom-right:
 enum class BorderStyle : int {
-  Single = 0,                          // ┌─┐│└─┘
-  Double = 1,                          // ╔═╗║╚═╝
-  SingleHorizontalDoubleVertical = 2,  // ╓─╖║╙─╜
-  DoubleHorizontalSingleVertical = 3,  // ╒═╕│╘═╛
-  HalfBlock = 4,                       // ▐▀▌▐▌▐▄▌ (half blocks)
-  None = 5,
+  Single = 0,                          // ┌─┐││└─┘  DA C4 BF B3 B3 C0 C4 D9
+  Double = 1,                          // ╔═╗║║╚═╝  C9 CD BB BA BA C8 CD BC
+  SingleHorizontalDoubleVertical = 2,  // ╓─╖║║╙─╜  D6 C4 B7 BA BA D3 C4 BD
+  DoubleHorizontalSingleVertical = 3,  // ╒═╕││╘═╛  D5 CD B8 B3 B3 D4 CD BE
+  HalfBlock = 4,                       // ▐▀▌▐▌▐▄▌  DE DF DD DE DD DE DC DD
+  None = 5,                            // the whole rectangle is the inside
 };
+inline constexpr int BORDER_STYLES = 6;
+// The eight border glyphs of a style (0-4); nullptr for None or an unknown style.
+const std::uint8_t* borderGlyphs(int borderStyle);
 
 enum class TitlePosition { Left, Centre, Right };
 
@@ -67,10 +72,18 @@ class Kit {
   Kit& operator=(const Kit&) = delete;
 
   // --- session ----------------------------------------------------------------
+  // Starts the terminal (full-screen mode). False when there is no usable
+  // terminal.
+  bool beginSession();
+  // Presents the final screen and gives the terminal back: Restore as it was
+  // found, KeepScreen with what was drawn left visible. Safe to call twice;
+  // the destructor ends a session that was begun and not yet ended (Restore).
+  void endSession(EndMode mode);
   // Saves the whole screen and the cursor as found, for restoreScreen().
   // Returns false (last error MemoryAllocation) when the copy cannot be made.
   bool saveScreen();
-  // Puts the saved screen and cursor back and frees the copy.
+  // Puts the saved screen and cursor back and frees the copy. Every window
+  // still open is gone with it.
   void restoreScreen();
   Screen& screen();
   const Screen& screen() const;
@@ -83,6 +96,8 @@ class Kit {
 
   KitError lastError() const;
   const char* lastErrorText() const;
+  // For the kit's own layers (forms, help) to report through the same error.
+  void setLastError(KitError error);
 
   // --- windows ----------------------------------------------------------------
   void setFillChar(std::uint8_t ch);
@@ -90,9 +105,19 @@ class Kit {
   WindowHandle openWindow(int top, int left, int bottom, int right, int borderStyle,
                           TextAttr borderAttr, TextAttr insideAttr);
   // Closes the active window, bringing back what was under it and its shadow.
+  // The screen cursor goes to the cursor of the window now active (with none
+  // left, to where it stood when the window was opened).
   bool closeWindow();
-  // Gives the active window a shadow (once).
+  // Gives the active window a shadow (once): the cells two columns right of
+  // it, from its second row to its last, and the row below it, from its third
+  // column to two columns past its right edge, take attr and keep their
+  // characters. Clipped at the screen's edge.
   bool addShadow(TextAttr attr = 0x08);
+  // On the top border, replacing any earlier title. Over the w = right - left
+  // - 1 cells between the corners: left starts at cell 1, right ends at cell
+  // w - 2, centred starts at w/2 - n/2; a title longer than w - 2 starts at
+  // cell 0 and is cut at w characters. Fails (InvalidParameter) on a window
+  // without a border.
   bool setTitle(std::string_view title, TitlePosition position, TextAttr attr);
   WindowHandle activeWindow() const;
   int windowCount() const;
@@ -122,6 +147,8 @@ class Kit {
   void setTextAttr(TextAttr attr);
   TextAttr textAttr() const;
   // The active window's cursor (window positions); moves the screen cursor.
+  // With no window open, positions are screen positions. False (last error
+  // InvalidCoordinates) outside the window.
   bool gotoxy(int row, int col);
   int cursorRow() const;
   int cursorCol() const;
@@ -144,7 +171,7 @@ class Kit {
   KeyCode getKey();
   // Discards typeahead, then waits up to limit ticks for a key, which is
   // consumed. Returns the key, or -1 on time-out. Once a hot key has acted,
-  // the wait goes on without a time limit.
+  // the wait goes on without a time limit; a hot key's passOn key ends it.
   int timedKeyWait(Ticks limit);
   // One key from set (compared as typed), Enter taking defaultChoice, ESC
   // giving 0; other keys are ignored. The answer is written at the cursor.
@@ -159,16 +186,25 @@ class Kit {
   void showMousePointer();
   void hideMousePointer();
   bool mousePointerShown() const;
+  // Where the pointer is taken to stand: a terminal cannot move it, so this
+  // only sets the point from which the next movement is counted.
+  void placeMousePointer(int row, int col);
 
   // --- help category (the help reader builds on these) ---------------------------
+  // Sets the current category and stores it with the active window; when a
+  // window closes, the stored category (if not 0) of the window now active
+  // becomes current again.
   void setHelpCategory(int category);
   int helpCategory() const;
 
   // --- the error box --------------------------------------------------------------
   // A three-row box near the cursor titled "[ Error ]" with the message; beeps,
   // discards typeahead, waits for one key (hot keys live), closes, and puts
-  // the cursor back.
-  void showError(std::string_view message);
+  // the cursor back. The box's top row is two rows below the cursor (cursor
+  // row 20 or less) or four above it; it is the message plus 4 wide, from the
+  // cursor's column or shifted left to end in column 79. False, with the
+  // window's error, when the box cannot be opened (a message wider than 76).
+  bool showError(std::string_view message);
 
  private:
   struct State;

@@ -1,0 +1,154 @@
+// Keys: the one read under every key read of the kit, with the mouse read as
+// keys and hot keys run where they are read; the timed wait; one key of a set.
+#include "common/kit/kit_state.h"
+
+namespace vantorel::kit {
+
+namespace {
+
+// Hot-key handlers that read keys can meet a hot key again inside their own
+// read. Deeper than this, a hot key is dropped unrun, so that a handler with
+// no guard of its own and a flood of its key cannot exhaust the stack.
+constexpr int MAX_HOT_KEY_DEPTH = 16;
+
+// The virtual pointer starts in the middle of the screen; movement that
+// takes it this far reads as a cursor key, and it is put back.
+constexpr int CENTRE_ROW = 12;
+constexpr int CENTRE_COL = 40;
+constexpr int ROW_REACH = 2;
+constexpr int COL_REACH = 4;
+
+struct DepthGuard {
+  int& depth;
+  explicit DepthGuard(int& d) : depth(d) { ++depth; }
+  ~DepthGuard() { --depth; }
+};
+
+}  // namespace
+
+KeyCode Kit::State::mouseKey(const MouseReport& report) {
+  if (mouseMode != MouseMode::Keys) return 0;
+  // A terminal reports where the pointer is and cannot put it back in the
+  // middle: the movement since the last report moves a virtual pointer.
+  if (pointerKnown) {
+    virtualRow += report.row - pointerRow;
+    virtualCol += report.col - pointerCol;
+  }
+  pointerKnown = true;
+  pointerRow = report.row;
+  pointerCol = report.col;
+  if (report.leftPressed) return key::ENTER;
+  if (report.rightPressed) return key::ESC;
+  KeyCode k = 0;
+  if (virtualRow <= CENTRE_ROW - ROW_REACH) {
+    k = key::UP;
+  } else if (virtualRow >= CENTRE_ROW + ROW_REACH) {
+    k = key::DOWN;
+  } else if (virtualCol <= CENTRE_COL - COL_REACH) {
+    k = key::LEFT;
+  } else if (virtualCol >= CENTRE_COL + COL_REACH) {
+    k = key::RIGHT;
+  }
+  if (k != 0) {
+    virtualRow = CENTRE_ROW;
+    virtualCol = CENTRE_COL;
+  }
+  return k;
+}
+
+std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
+                                           bool dropDeadlineAfterHotKey) {
+  // Presented before the first wait and again after a handler ran: input
+  // that is ignored changes nothing on the screen.
+  bool stale = true;
+  for (;;) {
+    if (stale) {
+      port.present(screen);
+      presented = true;
+      lastPresent = port.ticks();
+      stale = false;
+    }
+    const InputEvent event = port.readEvent(deadline);
+    KeyCode k = 0;
+    switch (event.kind) {
+      case InputEvent::Kind::Timeout:
+        return std::nullopt;
+      case InputEvent::Kind::Mouse:
+        k = mouseKey(event.mouse);
+        break;
+      case InputEvent::Kind::Key:
+        k = event.key;
+        break;
+    }
+    if (k == 0) continue;
+    auto found = hotKeys.find(k);
+    if (found == hotKeys.end()) return k;
+    if (hotKeyDepth >= MAX_HOT_KEY_DEPTH) continue;
+
+    // A copy, so that the handler may remove or replace its own hot key.
+    const HotKey hot = found->second;
+    const Cursor cursorBefore = screen.cursor;
+    const WindowHandle windowBefore = active() ? active()->handle : 0;
+    int rowBefore = 0, colBefore = 0;
+    bool wrapBefore = false;
+    if (const Window* w = active()) {
+      rowBefore = w->curRow;
+      colBefore = w->curCol;
+      wrapBefore = w->wrapPending;
+    }
+    {
+      DepthGuard guard(hotKeyDepth);
+      if (hot.handler) hot.handler();
+    }
+    stale = true;
+    screen.cursor = cursorBefore;
+    if (Window* w = active(); w && w->handle == windowBefore) {
+      w->curRow = rowBefore;
+      w->curCol = colBefore;
+      w->wrapPending = wrapBefore;
+    }
+    if (hot.passOn != 0) return hot.passOn;
+    if (dropDeadlineAfterHotKey) deadline.reset();
+  }
+}
+
+void Kit::addHotKey(KeyCode code, HotKeyHandler handler, KeyCode passOn) {
+  state_->hotKeys[code] = State::HotKey{std::move(handler), passOn};
+}
+
+void Kit::removeHotKey(KeyCode code) { state_->hotKeys.erase(code); }
+
+KeyCode Kit::getKey() {
+  // Without a deadline the read ends only with a key.
+  return *state_->readKey(std::nullopt, false);
+}
+
+int Kit::timedKeyWait(Ticks limit) {
+  State& s = *state_;
+  s.port.discardTypeahead();
+  const Ticks deadline = s.port.ticks() + limit;
+  const std::optional<KeyCode> k = s.readKey(deadline, true);
+  return k ? static_cast<int>(*k) : -1;
+}
+
+char Kit::getChoice(std::string_view set, char defaultChoice) {
+  State& s = *state_;
+  for (;;) {
+    const KeyCode k = *s.readKey(std::nullopt, false);
+    if (k == key::ESC) return 0;
+    char answer = 0;
+    if (k == key::ENTER) {
+      answer = defaultChoice;
+    } else {
+      const char typed = static_cast<char>(k & 0xFF);
+      if (typed != 0 && set.find(typed) != std::string_view::npos) answer = typed;
+    }
+    if (answer == 0) continue;
+    print(std::string_view(&answer, 1));
+    return answer;
+  }
+}
+
+void Kit::discardTypeahead() { state_->port.discardTypeahead(); }
+
+}  // namespace vantorel::kit

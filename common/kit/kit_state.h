@@ -1,0 +1,105 @@
+// The kit's inner state, shared by the files that implement Kit. Not part of
+// the kit's interface: only common/kit/*.cpp include it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/kit/kit.h"
+
+namespace vantorel::kit {
+
+// One open window: its rectangle, what it covered, and its own cursor, text
+// attribute and help category.
+struct Window {
+  WindowHandle handle = 0;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  int style = 0;
+  TextAttr borderAttr = 0;
+  TextAttr insideAttr = 0;
+  TextAttr textAttr = 0;
+  // The window's cursor, in window positions. wrapPending: a character was
+  // just written in the last column; the next one starts a new row.
+  int curRow = 0, curCol = 0;
+  bool wrapPending = false;
+  int helpCategory = 0;
+  bool shadowed = false;
+  // The screen cursor when the window was opened.
+  Cursor cursorBefore;
+  // The cells the window's rectangle covered, row by row.
+  std::vector<Cell> under;
+  // The cells its shadow re-coloured, as they were.
+  struct SavedCell {
+    int row, col;
+    Cell cell;
+  };
+  std::vector<SavedCell> underShadow;
+
+  bool bordered() const { return style != static_cast<int>(BorderStyle::None); }
+  int inTop() const { return bordered() ? top + 1 : top; }
+  int inLeft() const { return bordered() ? left + 1 : left; }
+  int inRows() const { return bottom - top + 1 - (bordered() ? 2 : 0); }
+  int inCols() const { return right - left + 1 - (bordered() ? 2 : 0); }
+};
+
+struct Kit::State {
+  explicit State(TerminalPort& p) : port(p) {}
+
+  TerminalPort& port;
+  Screen screen;
+  std::unique_ptr<Screen> saved;
+  std::vector<Window> windows;
+  WindowHandle nextHandle = 1;
+  KitError error = KitError::None;
+  std::uint8_t fill = ' ';
+  // The text attribute with no window open.
+  TextAttr screenTextAttr = 0x07;
+  int helpCategory = 0;
+
+  struct HotKey {
+    HotKeyHandler handler;
+    KeyCode passOn = 0;
+  };
+  std::map<KeyCode, HotKey> hotKeys;
+  int hotKeyDepth = 0;
+
+  MouseMode mouseMode = MouseMode::Off;
+  bool pointerShown = false;
+  // Where the pointer last stood, and the virtual pointer that movement
+  // pushes away from the centre.
+  bool pointerKnown = false;
+  int pointerRow = 0, pointerCol = 0;
+  int virtualRow = 12, virtualCol = 40;
+
+  bool presented = false;
+  Ticks lastPresent = 0;
+  bool begun = false;
+  bool ended = false;
+
+  Window* active() { return windows.empty() ? nullptr : &windows.back(); }
+  const Window* active() const { return windows.empty() ? nullptr : &windows.back(); }
+  bool fail(KitError e) {
+    error = e;
+    return false;
+  }
+  // Puts the screen cursor on the active window's cursor.
+  void syncCursor();
+  // Writes one byte at the window cursor, interpreting BEL, BS, TAB, LF, CR.
+  void putByte(Window& w, std::uint8_t byte);
+  void newline(Window& w);
+  void scrollUp(Window& w);
+  // Writes text on one screen row from column col of a window's inside,
+  // clipped to the inside, without interpreting any byte.
+  void writeClipped(const Window& w, int row, int col, TextAttr attr, std::string_view text);
+  // Mouse report to key; 0 when the report gives none.
+  KeyCode mouseKey(const MouseReport& report);
+  // The key read under every public read: presents, reads, turns mouse
+  // reports into keys and runs hot keys. nullopt when the deadline passed.
+  // With dropDeadlineAfterHotKey, a hot key that acted and handed nothing on
+  // turns the rest of the read into a wait without a time limit.
+  std::optional<KeyCode> readKey(std::optional<Ticks> deadline, bool dropDeadlineAfterHotKey);
+};
+
+}  // namespace vantorel::kit

@@ -1,0 +1,26 @@
+// The monochrome mapping: what each colour attribute becomes on a display
+// that has only normal, bright and reverse video.
+#include "common/kit/kit.h"
+
+namespace vantorel::kit {
+
+TextAttr monochromeAttr(TextAttr attr) {
+  constexpr TextAttr BLINK = 0x80;
+  constexpr TextAttr INTENSITY = 0x08;
+  const int background = (attr >> 4) & 0x07;
+  TextAttr mapped;
+  switch (background) {
+    case 2:  // green
+    case 3:  // cyan
+    case 6:  // brown
+    case 7:  // light grey
+      mapped = 0x70;
+      break;
+    default:
+      mapped = (attr & INTENSITY) ? 0x0F : 0x07;
+      break;
+  }
+  return static_cast<TextAttr>(mapped | (attr & BLINK));
+}
+
+}  // namespace vantorel::kit
