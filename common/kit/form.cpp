@@ -1,0 +1,332 @@
+#include "common/kit/form.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantorel::kit {
+
+namespace {
+
+// The one template character the kit knows: any printable ASCII character,
+// blank included, may be typed in that position.
+constexpr char ANY_PRINTABLE = '*';
+
+bool printable(int ch) { return ch >= 0x20 && ch <= 0x7E; }
+bool isLower(char ch) { return ch >= 'a' && ch <= 'z'; }
+bool isUpper(char ch) { return ch >= 'A' && ch <= 'Z'; }
+char toUpper(char ch) { return isLower(ch) ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char toLower(char ch) { return isUpper(ch) ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+// Mixed case: a letter starts a word at the field's first position or after
+// one of these; everywhere else it is lower case.
+bool startsWord(char before) { return std::strchr(" ,-./_", before) != nullptr; }
+
+// The numeric fields' normal form: blanks taken out and the rest right-aligned,
+// leading zeros blanked (the last position keeps its digit), and an empty
+// answer made "0".
+void normaliseNumeric(std::string& text) {
+  const int width = static_cast<int>(text.size());
+  std::string kept;
+  for (char ch : text)
+    if (ch != ' ') kept += ch;
+  std::string result(width - kept.size(), ' ');
+  result += kept;
+  for (int i = 0; i < width - 1 && (result[i] == ' ' || result[i] == '0'); ++i) result[i] = ' ';
+  if (width > 0 && result[width - 1] == ' ') result[width - 1] = '0';
+  text = std::move(result);
+}
+
+}  // namespace
+
+struct Form::State {
+  struct Field {
+    int row = 0;
+    int col = 0;
+    char* buffer = nullptr;
+    std::string fieldTemplate;
+    Conversion conversion = Conversion::None;
+    int mode = 0;
+    CheckRoutine check;
+    int helpCategory = 0;
+    std::string text;  // as edited, always exactly the template's width
+
+    int width() const { return static_cast<int>(fieldTemplate.size()); }
+  };
+
+  State(Kit& k, TextAttr field, TextAttr edit) : kit(k), fieldAttr(field), editAttr(edit) {}
+
+  Kit& kit;
+  TextAttr fieldAttr;
+  TextAttr editAttr;
+  std::vector<Field> fields;
+
+  // The read in progress.
+  int current = 0;
+  int pos = 0;
+  bool insert = false;
+  int outerCategory = 0;
+
+  int lastIndex() const { return static_cast<int>(fields.size()) - 1; }
+
+  // The field's starting text for a read: mode 1 takes the buffer's text
+  // (as far as the field reaches), any other mode starts blank.
+  void loadText(Field& f) {
+    f.text.assign(f.width(), ' ');
+    if (f.mode != 1 || f.buffer == nullptr) return;
+    const std::size_t n = strnlen(f.buffer, f.width());
+    f.text.replace(0, n, f.buffer, n);
+  }
+
+  void draw(int index, TextAttr attr) {
+    const Field& f = fields[index];
+    kit.printAt(f.row, f.col, attr, f.text);
+  }
+  void drawAll() {
+    for (int i = 0; i <= lastIndex(); ++i) draw(i, i == current ? editAttr : fieldAttr);
+  }
+
+  int categoryOf(int index) const {
+    const int category = fields[index].helpCategory;
+    return category != 0 ? category : outerCategory;
+  }
+
+  void placeCursor(int index, int at) {
+    const Field& f = fields[index];
+    kit.gotoxy(f.row, f.col + at);
+  }
+
+  void makeCurrent(int index, int at) {
+    if (index != current) draw(current, fieldAttr);
+    current = index;
+    pos = std::clamp(at, 0, fields[index].width() - 1);
+    draw(current, editAttr);
+    kit.setHelpCategory(categoryOf(current));
+  }
+
+  // Runs a field's check on its text (numeric fields normalised first, as
+  // their check routines expect). Returns 0 or the 1-based position the
+  // check asks for.
+  int runCheck(int index) {
+    Field& f = fields[index];
+    if (f.conversion == Conversion::Numeric) {
+      normaliseNumeric(f.text);
+      draw(index, index == current ? editAttr : fieldAttr);
+    }
+    if (!f.check) return 0;
+    const std::string padded = f.text;  // the routine gets its own NUL-ended copy
+    return f.check(padded.c_str());
+  }
+
+  // Leaves the current field for target after its check accepts.
+  void moveTo(int target) {
+    placeCursor(current, pos);
+    const int position = runCheck(current);
+    if (position != 0) {
+      makeCurrent(current, position - 1);
+      return;
+    }
+    makeCurrent(target, 0);
+  }
+
+  // Checks every field in order; true when all accept and the buffers hold
+  // the texts. Otherwise the first rejected field is current.
+  bool complete() {
+    for (int i = 0; i <= lastIndex(); ++i) {
+      placeCursor(i, i == current ? pos : 0);
+      kit.setHelpCategory(categoryOf(i));
+      const int position = runCheck(i);
+      if (position != 0) {
+        makeCurrent(i, position - 1);
+        return false;
+      }
+    }
+    for (Field& f : fields) {
+      if (f.buffer == nullptr) continue;
+      std::memcpy(f.buffer, f.text.data(), f.text.size());
+      f.buffer[f.text.size()] = '\0';
+    }
+    return true;
+  }
+
+  void type(char typed) {
+    Field& f = fields[current];
+    char ch = typed;
+    switch (f.conversion) {
+      case Conversion::Upper:
+        ch = toUpper(ch);
+        break;
+      case Conversion::Mixed:
+        ch = (pos == 0 || startsWord(f.text[pos - 1])) ? toUpper(ch) : toLower(ch);
+        break;
+      case Conversion::None:
+      case Conversion::Numeric:
+        break;
+    }
+    if (f.fieldTemplate[pos] != ANY_PRINTABLE || !printable(static_cast<unsigned char>(ch))) {
+      kit.port().beep();
+      return;
+    }
+    if (insert) {
+      f.text.insert(f.text.begin() + pos, ch);
+      f.text.pop_back();
+    } else {
+      f.text[pos] = ch;
+    }
+    // Typing in the last position overwrites it again and again: the cursor
+    // never leaves the field by itself.
+    pos = std::min(pos + 1, f.width() - 1);
+    draw(current, editAttr);
+  }
+
+  void deleteAt() {
+    Field& f = fields[current];
+    f.text.erase(f.text.begin() + pos);
+    f.text.push_back(' ');
+    draw(current, editAttr);
+  }
+
+  // After the last character that is not a blank; the first position in a
+  // blank field, the last one in a full field.
+  int endPosition() const {
+    const std::string& text = fields[current].text;
+    const std::size_t last = text.find_last_not_of(' ');
+    if (last == std::string::npos) return 0;
+    return std::min(static_cast<int>(last) + 1, fields[current].width() - 1);
+  }
+
+  // 0 completed, 1 ESC.
+  int run();
+};
+
+int Form::State::run() {
+  for (;;) {
+    Field& f = fields[current];
+    placeCursor(current, pos);
+    kit.showCursor();
+    kit.setCursorShape(insert ? CursorShape::Block : CursorShape::Underline);
+    const KeyCode code = kit.getKey();
+    switch (code) {
+      case key::ESC:
+        for (Field& each : fields) loadText(each);
+        return 1;
+      case key::CTRL_ENTER:
+        if (complete()) return 0;
+        break;
+      case key::ENTER:
+        // A numeric answer ends where the cursor stands when Enter is pressed
+        // inside it (neither on its first nor on its last position).
+        if (f.conversion == Conversion::Numeric && pos > 0 && pos < f.width() - 1) {
+          std::fill(f.text.begin() + pos, f.text.end(), ' ');
+          draw(current, editAttr);
+        }
+        if (current == lastIndex()) {
+          if (complete()) return 0;
+        } else {
+          moveTo(current + 1);
+        }
+        break;
+      case key::TAB:
+      case key::DOWN:
+        moveTo(current == lastIndex() ? 0 : current + 1);
+        break;
+      case key::SHIFT_TAB:
+      case key::UP:
+        moveTo(current == 0 ? lastIndex() : current - 1);
+        break;
+      case key::CTRL_HOME:
+        moveTo(0);
+        break;
+      case key::CTRL_END:
+        moveTo(lastIndex());
+        break;
+      case key::LEFT:
+        if (pos > 0) --pos;
+        break;
+      case key::RIGHT:
+        if (pos < f.width() - 1) ++pos;
+        break;
+      case key::HOME:
+        pos = 0;
+        break;
+      case key::END:
+        pos = endPosition();
+        break;
+      case key::INS:
+        insert = !insert;
+        break;
+      case key::DEL:
+        deleteAt();
+        break;
+      case key::BACKSPACE:
+        if (pos > 0) {
+          --pos;
+          deleteAt();
+        }
+        break;
+      default:
+        if (const int ch = code & 0xFF; printable(ch)) type(static_cast<char>(ch));
+        break;
+    }
+  }
+}
+
+Form::Form(Kit& kit, TextAttr fieldAttr, TextAttr editAttr)
+    : state_(std::make_unique<State>(kit, fieldAttr, editAttr)) {}
+
+Form::~Form() = default;
+
+void Form::defineField(int row, int col, char* buffer, std::string_view fieldTemplate,
+                       Conversion conversion, int mode, CheckRoutine check, int helpCategory) {
+  if (fieldTemplate.empty()) {  // no position to edit
+    state_->kit.setLastError(KitError::InvalidParameter);
+    return;
+  }
+  State::Field f;
+  f.row = row;
+  f.col = col;
+  f.buffer = buffer;
+  f.fieldTemplate.assign(fieldTemplate);
+  f.conversion = conversion;
+  f.mode = mode;
+  f.check = std::move(check);
+  f.helpCategory = helpCategory;
+  state_->loadText(f);
+  if (mode == 1 && buffer != nullptr) {
+    // The buffer itself is made the field's width: padded or cut.
+    std::memcpy(buffer, f.text.data(), f.text.size());
+    buffer[f.text.size()] = '\0';
+  }
+  state_->fields.push_back(std::move(f));
+  state_->draw(state_->lastIndex(), state_->fieldAttr);
+}
+
+int Form::read() {
+  State& s = *state_;
+  if (s.fields.empty()) return 0;
+  Kit& kit = s.kit;
+  const Cursor outerCursor = kit.screen().cursor;
+  s.outerCategory = kit.helpCategory();
+  s.insert = false;
+  for (State::Field& f : s.fields) s.loadText(f);
+  s.current = 0;
+  s.pos = 0;
+  s.drawAll();
+  kit.setHelpCategory(s.categoryOf(0));
+
+  const int result = s.run();
+
+  // No field is current once the read is over.
+  for (int i = 0; i <= s.lastIndex(); ++i) s.draw(i, s.fieldAttr);
+  kit.setHelpCategory(s.outerCategory);
+  kit.setCursorShape(outerCursor.shape);
+  if (outerCursor.visible)
+    kit.showCursor();
+  else
+    kit.hideCursor();
+  return result;
+}
+
+}  // namespace vantorel::kit
