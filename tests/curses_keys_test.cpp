@@ -100,6 +100,7 @@ TEST(CursesKeys, NcursesKeyNumbersBecomeBiosCodes) {
       {KEY_PPAGE, key::PGUP},    {KEY_NPAGE, key::PGDN},    {KEY_IC, key::INS},
       {KEY_DC, key::DEL},        {KEY_BTAB, key::SHIFT_TAB}, {KEY_BACKSPACE, key::BACKSPACE},
       {KEY_ENTER, key::ENTER},   {KEY_A1, key::HOME},       {KEY_C3, key::PGDN},
+      {KEY_FIND, key::HOME},     {KEY_SELECT, key::END},
   };
   KeyDecoder decoder;
   for (const Case& c : cases) {

@@ -69,8 +69,9 @@ std::optional<KeyCode> standardKey(int key) {
     case KEY_DOWN: return kForms[DOWN].plain;
     case KEY_LEFT: case KEY_SLEFT: return kForms[LEFT].plain;
     case KEY_RIGHT: case KEY_SRIGHT: return kForms[RIGHT].plain;
-    case KEY_HOME: case KEY_SHOME: case KEY_A1: return kForms[HOME].plain;
-    case KEY_END: case KEY_SEND: case KEY_C1: return kForms[END].plain;
+    // VT220 keyboards have Find and Select where the PC has Home and End.
+    case KEY_HOME: case KEY_SHOME: case KEY_A1: case KEY_FIND: return kForms[HOME].plain;
+    case KEY_END: case KEY_SEND: case KEY_C1: case KEY_SELECT: return kForms[END].plain;
     case KEY_PPAGE: case KEY_SPREVIOUS: case KEY_A3: return kForms[PGUP].plain;
     case KEY_NPAGE: case KEY_SNEXT: case KEY_C3: return kForms[PGDN].plain;
     case KEY_IC: case KEY_SIC: return kForms[INS].plain;

@@ -20,12 +20,6 @@ namespace vantorel::kit {
 
 namespace {
 
-// Mouse movement is only reported in "any event" mode, which curses does not
-// ask for itself; the other modes are named so that every one of them is off
-// again at the end whichever curses chose.
-constexpr const char* MOUSE_ALL_MOTION_ON = "\033[?1003h";
-constexpr const char* MOUSE_ALL_OFF = "\033[?1003l\033[?1006l\033[?1002l\033[?1000l";
-
 bool utf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -38,9 +32,11 @@ void chooseLocale() {
   if (!utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// Straight to the terminal, after curses has let go of it. A terminal that
-// is gone (EIO) ends the write; nothing else can be done about it.
-void writeAll(int fd, std::string_view text) {
+}  // namespace
+
+// A terminal that is gone (EIO) ends the write; nothing else can be done
+// about it.
+void CursesPort::State::writeRaw(std::string_view text) const {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
@@ -48,8 +44,6 @@ void writeAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
-
-}  // namespace
 
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
@@ -135,6 +129,9 @@ bool CursesPort::begin() {
     s.glyphReplaced[b] = !narrow;
   }
 
+  s.showsBold = !capability("bold").empty();
+  s.showsBlink = !capability("blink").empty();
+  s.showsReverse = !capability("rev").empty();
   const char* noColor = std::getenv("NO_COLOR");
   s.mono = !has_colors() || (noColor && *noColor);
   s.depth = ColourDepth::None;
@@ -159,7 +156,7 @@ bool CursesPort::begin() {
   if (mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, &oldMask) != 0) {
     s.mouse = true;
     mouseinterval(0);
-    putp(MOUSE_ALL_MOTION_ON);
+    s.motionPending = true;  // after curses' own mouse mode, at the first present
   }
 
   for (const ExtendedKeyName& name : extendedKeyNames()) {
@@ -190,13 +187,14 @@ bool CursesPort::begin() {
 }
 
 void CursesPort::State::reenter() {
+  // The alternate screen first, before curses sends its keypad and mouse
+  // modes again.
+  writeRaw(capability("smcup"));
   reset_prog_mode();
-  putp(capability("smcup").c_str());
-  putp(capability("smkx").c_str());
   if (mouse) {
     mousemask(0, nullptr);
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-    putp(MOUSE_ALL_MOTION_ON);
+    motionPending = true;
   }
   for (int c = 0; paletteSet && c < paletteCount; ++c) {
     const Rgb1000 vga = vgaColour(c);
@@ -217,26 +215,21 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   if (!s.active) return;
   s.active = false;
   curs_set(1);
-  if (s.mouse) {
-    putp("\033[?1003l");
-    mousemask(0, nullptr);
-  }
-  if (s.paletteSet) {
-    if (!s.paletteReset.empty()) {
-      putp(s.paletteReset.c_str());
-    } else {
-      for (int c = 0; c < s.paletteCount; ++c) {
-        const Rgb1000& found = s.foundPalette[c];
-        init_color(static_cast<short>(c), found.r, found.g, found.b);
-      }
+  if (s.mouse) mousemask(0, nullptr);
+  if (s.paletteSet && s.paletteReset.empty()) {
+    // Without the terminal's own reset, the colours it had are put back.
+    for (int c = 0; c < s.paletteCount; ++c) {
+      const Rgb1000& found = s.foundPalette[c];
+      init_color(static_cast<short>(c), found.r, found.g, found.b);
     }
   }
   wattrset(stdscr, A_NORMAL);
   endwin();
   ::tcsetattr(s.fd, TCSADRAIN, &s.found);
   // Whatever curses chose, every mouse mode is off now.
-  if (s.mouse) writeAll(s.fd, MOUSE_ALL_OFF);
-  if (mode == EndMode::KeepScreen) writeAll(s.fd, s.keptScreenText(lastScreen));
+  if (s.mouse) s.writeRaw(MOUSE_ALL_OFF);
+  if (s.paletteSet) s.writeRaw(s.paletteReset);
+  if (mode == EndMode::KeepScreen) s.writeRaw(s.keptScreenText(lastScreen));
   curses_signals::uninstall();
   delscreen(s.term);
   s.term = nullptr;

@@ -82,6 +82,11 @@ void CursesPort::State::draw(const Screen& screen) {
   setCursor(!shown ? 0 : cursor.shape == CursorShape::Underline ? 1 : 2);
   if (shown) wmove(stdscr, cursor.row, cursor.col);
   wrefresh(stdscr);
+  if (motionPending) {
+    // Asked for once curses has sent its own mouse mode, which it replaces.
+    writeRaw(MOUSE_ALL_MOTION_ON);
+    motionPending = false;
+  }
 
   last = screen;
   haveLast = true;
@@ -102,7 +107,11 @@ std::string CursesPort::State::keptScreenText(const Screen& screen) const {
     CellLook previous;
     for (int c = 0; c < width; ++c) {
       const Cell& cell = screen.at(r, c);
-      const CellLook look = lookOf(mono ? monochromeAttr(cell.attr) : cell.attr, depth);
+      CellLook look = lookOf(mono ? monochromeAttr(cell.attr) : cell.attr, depth);
+      // As on the screen: what the terminal cannot show, it does not show.
+      look.bold = look.bold && showsBold;
+      look.blink = look.blink && showsBlink;
+      look.reverse = look.reverse && showsReverse;
       if (c == 0 || look != previous) out += sgrOf(look, depth);
       previous = look;
       if (glyphReplaced[cell.ch]) {

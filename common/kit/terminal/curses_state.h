@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 #include <string>
+#include <string_view>
 
 #include "common/kit/terminal/curses_colours.h"
 #include "common/kit/terminal/curses_keys.h"
@@ -22,6 +23,12 @@ namespace vantorel::kit {
 inline constexpr int ESC_DELAY_MS = 25;
 // After an ESC, at most this many units already waiting are taken with it.
 inline constexpr std::size_t SEQUENCE_LIMIT = 16;
+
+// Mouse movement is only reported in the all-motion mode, which curses does
+// not ask for itself; the other modes are named so that every one of them is
+// off again at the end, whichever curses chose.
+inline constexpr const char* MOUSE_ALL_MOTION_ON = "\033[?1003h";
+inline constexpr const char* MOUSE_ALL_OFF = "\033[?1003l\033[?1006l\033[?1002l\033[?1000l";
 
 struct CursesPort::State {
   bool active = false;
@@ -40,6 +47,9 @@ struct CursesPort::State {
   int paletteCount = 0;
   std::array<Rgb1000, 16> foundPalette{};
   std::string paletteReset;  // the terminal's own "original colours" string
+  bool showsBold = true;     // the attributes the terminal can show at all
+  bool showsBlink = true;
+  bool showsReverse = true;
 
   // --- output ---------------------------------------------------------------
   std::array<wchar_t, 256> glyphs{};  // what each byte is shown as
@@ -56,9 +66,14 @@ struct CursesPort::State {
   KeyDecoder decoder;
   std::vector<TermInput> pending;  // read, not yet decoded
   bool mouse = false;
+  bool motionPending = false;  // all-motion mouse mode still to be asked for
 
   // curses_port.cpp
   void reenter();
+  // Straight to the terminal. curses' own putp() writes to standard output,
+  // which may be redirected, so sequences curses does not send itself go
+  // here, at points where curses has nothing left unwritten.
+  void writeRaw(std::string_view text) const;
   // curses_screen.cpp
   void draw(const Screen& screen);
   void putCell(int row, int col, const Cell& cell);
