@@ -16,10 +16,11 @@ std::string demo(int timedTicks) {
 }
 
 const TerminalKind kTerminals[] = {
-    {"tmux-256color", true, true},
-    {"xterm-256color", true, true},
-    {"xterm-mono", false, false},
-    {"xterm-256color", false, true, "export NO_COLOR=1"},
+    {"tmux-256color", 16, true},
+    {"xterm-256color", 16, true},
+    {"xterm", 8, true},
+    {"xterm-mono", 0, false},
+    {"xterm-256color", 0, true, "export NO_COLOR=1"},
 };
 
 class CursesPortTest : public testing::TestWithParam<TerminalKind> {
@@ -80,10 +81,13 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   EXPECT_EQ(cells[13][2].glyph, "│");
   EXPECT_EQ(cells[5][6].glyph, "☺");
   EXPECT_EQ(cells[12][56].glyph, "▐");
-  if (GetParam().colours) {
+  if (GetParam().colours == 16) {
     EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 6}));     // black on cyan, 0x30
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{8, 0}));    // the shadow, dark grey
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{11, 1, false, true}));  // 0xCE blinks
+  } else if (GetParam().colours == 8) {
+    EXPECT_EQ(describe(cells[3][45].look), describe(Look{0, 0, true}));  // dark grey: bold black
+    EXPECT_EQ(describe(cells[6][6].look), describe(Look{3, 1, true, true}));
   } else {
     EXPECT_TRUE(cells[3][6].look.reverse);   // black on light grey
     EXPECT_FALSE(cells[3][45].look.reverse);
@@ -215,7 +219,7 @@ TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_EQ(pane.file("stty.stopped"), pane.file("stty.before"));
 
   pane.sendKeys("fg Enter");
-  const TerminalKind kind{"tmux-256color", true, true};
+  const TerminalKind kind{"tmux-256color", 16, true};
   std::string difference;
   EXPECT_TRUE(waitFor([&] {
     const auto model = parseDump(pane.file("dump"));
@@ -238,7 +242,7 @@ TEST(CursesPortResize, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain)
   TmuxPane pane("tmux-256color", demo(1));
   ASSERT_TRUE(pane.start());
   ASSERT_EQ(pane.logLines(2).size(), 2u);
-  const TerminalKind kind{"tmux-256color", true, true};
+  const TerminalKind kind{"tmux-256color", 16, true};
   pane.tmux("resize-window -t e2e -x 60 -y 20");
   std::string lastRow;
   std::string difference;

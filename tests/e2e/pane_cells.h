@@ -98,7 +98,7 @@ inline PaneRows parseCapture(const std::string& text) {
 // How a terminal shows PC attributes.
 struct TerminalKind {
   const char* term;
-  bool colours;      // sixteen colours; otherwise the monochrome mapping
+  int colours;       // 16, 8 (intensity as bold), or 0: the monochrome mapping
   bool showsBlink;
   const char* extraEnvironment = "";
 };
@@ -106,9 +106,14 @@ struct TerminalKind {
 inline Look expectedLook(std::uint8_t attr, const TerminalKind& kind) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   Look look;
-  if (kind.colours) {
+  if (kind.colours == 16) {
     look.fg = kAnsi[attr & 7] + (attr & 8);
     look.bg = kAnsi[(attr >> 4) & 7];
+    look.blink = kind.showsBlink && (attr & 0x80);
+  } else if (kind.colours == 8) {
+    look.fg = kAnsi[attr & 7];
+    look.bg = kAnsi[(attr >> 4) & 7];
+    look.bold = (attr & 8) != 0;
     look.blink = kind.showsBlink && (attr & 0x80);
   } else {
     const std::uint8_t mono = kit::monochromeAttr(attr);

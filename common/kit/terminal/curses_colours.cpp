@@ -47,8 +47,10 @@ std::string sgrOf(const CellLook& look, ColourDepth depth) {
 
 Rgb1000 vgaColour(int cursesColour) {
   // The VGA text colours use the levels 0x00, 0x55, 0xAA and 0xFF; brown
-  // is dark yellow with its green halved.
-  static constexpr short kLow = 333, kMid = 667, kHigh = 1000;
+  // is dark yellow with its green halved. The 0-1000 values are chosen so
+  // that terminals scaling them to 0-255 by truncation get those levels
+  // exactly.
+  static constexpr short kLow = 334, kMid = 667, kHigh = 1000;
   const int c = cursesColour & 15;
   const bool bright = c >= 8;
   const short on = bright ? kHigh : kMid;
