@@ -237,6 +237,66 @@ TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_TRUE(waitFor([&] { return pane.format("#{alternate_on}") == "0"; }));
 }
 
+TEST(CursesPortInput, AFloodOfTenThousandKeysIsReadKeyByKey) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane("tmux-256color", demo(1));
+  ASSERT_TRUE(pane.start());
+  ASSERT_EQ(pane.logLines(2).size(), 2u);
+  std::string flood;
+  for (int i = 0; i < 10000; ++i) flood += static_cast<char>('a' + i % 26);
+  for (char& ch : flood)
+    if (ch == 'e' || ch == 'f' || ch == 'q') ch = 'x';
+  for (std::size_t at = 0; at < flood.size(); at += 1000)
+    pane.sendKeys("-l " + flood.substr(at, 1000));
+  std::vector<std::string> lines;
+  waitFor([&] {
+    lines = pane.logLines(0);
+    return lines.size() >= 2 + flood.size();
+  }, std::chrono::milliseconds(60000));
+  ASSERT_EQ(lines.size(), 2 + flood.size());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < flood.size(); ++i) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "KEY %04X", vantorel::kit::asciiKey(flood[i]));
+    if (lines[2 + i] != expected && wrong++ == 0)
+      ADD_FAILURE() << "key " << i << ": " << lines[2 + i] << ", expected " << expected;
+  }
+  EXPECT_EQ(wrong, 0u);
+  pane.sendKeys("q");
+  ASSERT_TRUE(pane.waitDone());
+  EXPECT_EQ(pane.status(), 0);
+}
+
+TEST(CursesPortInput, MouseButtonsAndMovementReadAsKeys) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane("tmux-256color", demo(1));
+  ASSERT_TRUE(pane.start());
+  ASSERT_EQ(pane.logLines(2).size(), 2u);
+  ASSERT_TRUE(waitFor([&] { return pane.format("#{mouse_all_flag}") == "1"; }));
+  // Reports as the terminal sends them (ESC [ M, button + 32, column + 33,
+  // row + 33): a left press and release at row 5 column 5, a right press
+  // there, then the pointer moved three rows up without a button.
+  struct Case {
+    const char* hex;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"1b 5b 4d 20 26 26 1b 5b 4d 23 26 26", "1C0D"},
+      {"1b 5b 4d 22 26 26 1b 5b 4d 23 26 26", "011B"},
+      {"1b 5b 4d 43 26 23", "4800"},
+  };
+  std::size_t expected = 2;
+  for (const Case& c : cases) {
+    pane.sendKeys(std::string("-H ") + c.hex);
+    const auto lines = pane.logLines(++expected);
+    ASSERT_EQ(lines.size(), expected) << "no key for " << c.hex;
+    EXPECT_EQ(lines.back(), std::string("KEY ") + c.code) << c.hex;
+  }
+  pane.sendKeys("q");
+  ASSERT_TRUE(pane.waitDone());
+  EXPECT_EQ(pane.status(), 0);
+}
+
 TEST(CursesPortResize, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
   if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane("tmux-256color", demo(1));

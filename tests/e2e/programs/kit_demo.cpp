@@ -7,7 +7,8 @@
 //
 // Keys: q ends normally (the terminal as found), e ends through an error (the
 // windows stay on the normal screen, a message below them, exit code 1), f
-// reads the form. Every other key is only shown.
+// reads the form. Every other key is only shown. With a mouse, its buttons
+// and movement read as keys.
 // An error end dumps the screen it leaves behind.
 //
 // --log appends a line per event ("READY", "TIMED <code>|-1", "KEY <code>",
@@ -136,6 +137,7 @@ void run(Kit& kit) {
     throw ProgramExit{2};
   }
   if (!kit.saveScreen()) errorEnd(kit, kit.lastErrorText());
+  if (kit.mousePresent()) kit.setMouseMode(MouseMode::Keys);
   drawScreen(kit);
   kit.print("Timed key: ");
   kit.present();
