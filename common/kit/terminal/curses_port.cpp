@@ -73,45 +73,53 @@ CursesPort::~CursesPort() {
   if (state_->active) end(EndMode::Restore, state_->last);
 }
 
+void CursesPort::State::closeFiles() {
+  if (outFile) std::fclose(outFile);
+  if (inFile) std::fclose(inFile);
+  outFile = inFile = nullptr;
+  fd = -1;
+}
+
+// The controlling terminal, whatever standard input and output are, as two
+// streams for curses.
+bool CursesPort::State::openTerminal() {
+  const int ttyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ttyFd < 0) return false;
+  const int inFd = ::isatty(ttyFd) && ::tcgetattr(ttyFd, &found) == 0 ? ::dup(ttyFd) : -1;
+  if (inFd < 0) {
+    ::close(ttyFd);
+    return false;
+  }
+  outFile = ::fdopen(ttyFd, "w");
+  if (!outFile) ::close(ttyFd);
+  inFile = ::fdopen(inFd, "r");
+  if (!inFile) ::close(inFd);
+  fd = ttyFd;
+  if (outFile && inFile) return true;
+  closeFiles();
+  return false;
+}
+
 bool CursesPort::begin() {
   State& s = *state_;
   if (s.active) return true;
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (!::isatty(fd) || ::tcgetattr(fd, &s.found) != 0) {
-    ::close(fd);
-    return false;
-  }
-  const int inFd = ::dup(fd);
-  s.outFile = ::fdopen(fd, "w");
-  s.inFile = inFd >= 0 ? ::fdopen(inFd, "r") : nullptr;
-  if (!s.outFile || !s.inFile) {
-    if (s.outFile) {
-      std::fclose(s.outFile);
-    } else {
-      ::close(fd);
-    }
-    if (s.inFile) {
-      std::fclose(s.inFile);
-    } else if (inFd >= 0) {
-      ::close(inFd);
-    }
-    s.outFile = s.inFile = nullptr;
-    return false;
-  }
-  s.fd = fd;
-
+  if (!s.openTerminal()) return false;
   chooseLocale();
   curses_signals::saveDispositions();
   s.term = newterm(nullptr, s.outFile, s.inFile);
   if (!s.term) {
-    std::fclose(s.outFile);
-    std::fclose(s.inFile);
-    s.outFile = s.inFile = nullptr;
-    s.fd = -1;
+    s.closeFiles();
     return false;
   }
   set_term(s.term);
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show a screen.
+  if (capability("cup").empty()) {
+    endwin();
+    delscreen(s.term);
+    s.term = nullptr;
+    s.closeFiles();
+    return false;
+  }
   raw();     // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
   noecho();
   nonl();    // Enter (CR) and Ctrl-Enter (LF) stay apart
@@ -233,10 +241,7 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   curses_signals::uninstall();
   delscreen(s.term);
   s.term = nullptr;
-  std::fclose(s.outFile);
-  std::fclose(s.inFile);
-  s.outFile = s.inFile = nullptr;
-  s.fd = -1;
+  s.closeFiles();
   s.pending.clear();
   s.haveLast = false;
 }

@@ -69,6 +69,8 @@ struct CursesPort::State {
   bool motionPending = false;  // all-motion mouse mode still to be asked for
 
   // curses_port.cpp
+  bool openTerminal();
+  void closeFiles();
   void reenter();
   // Straight to the terminal. curses' own putp() writes to standard output,
   // which may be redirected, so sequences curses does not send itself go
