@@ -66,10 +66,16 @@ void drawBusyScreen(Kit& kit, int variant) {
     TextAttr border, inside;
   };
   const Box boxes[2][5] = {
-      {{1, 2, 10, 38, 1, 0x3F, 0x30}, {2, 42, 9, 77, 0, 0x1F, 0x1E}, {12, 3, 22, 30, 2, 0x4F, 0x4E},
-       {11, 33, 17, 76, 3, 0x2F, 0x20}, {18, 36, 23, 70, 4, 0x5E, 0x57}},
-      {{2, 40, 11, 77, 0, 0x4E, 0x47}, {1, 1, 8, 36, 1, 0x70, 0x74}, {13, 45, 22, 76, 3, 0x1A, 0x17},
-       {10, 2, 16, 42, 2, 0x6F, 0x60}, {17, 4, 23, 38, 4, 0x3B, 0x31}},
+      {{1, 2, 10, 38, 1, 0x3F, 0x30},
+       {2, 42, 9, 77, 0, 0x1F, 0x1E},
+       {12, 3, 22, 30, 2, 0x4F, 0x4E},
+       {11, 33, 17, 76, 3, 0x2F, 0x20},
+       {18, 36, 23, 70, 4, 0x5E, 0x57}},
+      {{2, 40, 11, 77, 0, 0x4E, 0x47},
+       {1, 1, 8, 36, 1, 0x70, 0x74},
+       {13, 45, 22, 76, 3, 0x1A, 0x17},
+       {10, 2, 16, 42, 2, 0x6F, 0x60},
+       {17, 4, 23, 38, 4, 0x3B, 0x31}},
   };
   int n = 0;
   for (const Box& b : boxes[variant]) {
@@ -79,9 +85,10 @@ void drawBusyScreen(Kit& kit, int variant) {
       kit.setTitle(variant ? " Status " : " Settings ", TitlePosition::Centre, b.border);
     for (int r = 0; r < kit.insideRows(); ++r) {
       char line[96];
-      std::snprintf(line, sizeof line, variant ? "%02d: caller %d dropped at 12:%02d" :
-                                                 "Line %d of window %d: some text here",
-                    r, n * 7 + r, r * 3);
+      std::snprintf(
+          line, sizeof line,
+          variant ? "%02d: caller %d dropped at 12:%02d" : "Line %d of window %d: some text here",
+          r, n * 7 + r, r * 3);
       kit.printAt(r, 0, static_cast<TextAttr>(b.inside ^ (r % 3 == 0 ? 0x08 : 0)), line);
     }
     ++n;

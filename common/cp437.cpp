@@ -7,7 +7,8 @@ namespace vantorel::cp437 {
 
 namespace {
 
-// The glyph of every byte, in byte order.
+// The glyph of every byte, in byte order, sixteen to a line.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00-0x1F: NUL shows blank; the rest are the PC's control-byte glyphs.
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -31,6 +32,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 struct Utf8Glyph {
   char bytes[4] = {};
@@ -71,8 +73,7 @@ struct Reverse {
 // stands for the space, which is 0x20.
 constexpr std::array<Reverse, 255> kReverse = [] {
   std::array<Reverse, 255> table{};
-  for (int b = 1; b < 256; ++b)
-    table[b - 1] = Reverse{kGlyphs[b], static_cast<std::uint8_t>(b)};
+  for (int b = 1; b < 256; ++b) table[b - 1] = Reverse{kGlyphs[b], static_cast<std::uint8_t>(b)};
   std::sort(table.begin(), table.end(),
             [](const Reverse& a, const Reverse& b) { return a.codepoint < b.codepoint; });
   return table;
@@ -90,9 +91,9 @@ std::string_view toUtf8(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> fromUnicode(char32_t codepoint) {
-  auto it = std::lower_bound(
-      kReverse.begin(), kReverse.end(), codepoint,
-      [](const Reverse& entry, char32_t cp) { return entry.codepoint < cp; });
+  auto it =
+      std::lower_bound(kReverse.begin(), kReverse.end(), codepoint,
+                       [](const Reverse& entry, char32_t cp) { return entry.codepoint < cp; });
   if (it == kReverse.end() || it->codepoint != codepoint) return std::nullopt;
   return it->byte;
 }

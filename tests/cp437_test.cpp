@@ -30,7 +30,8 @@ TEST(Cp437, KnownGlyphsInUtf8) {
       {0xC4, "─"}, {0xC9, "╔"}, {0xCD, "═"}, {0xDB, "█"}, {0xDC, "▄"}, {0xDD, "▌"},
       {0xDE, "▐"}, {0xDF, "▀"}, {0xE1, "ß"}, {0xE6, "µ"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(toUtf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
+  for (const Case& c : cases)
+    EXPECT_EQ(toUtf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
 }
 
 TEST(Cp437, CodePointsOutsideTheCodePageHaveNoByte) {

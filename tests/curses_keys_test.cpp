@@ -2,9 +2,8 @@
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-
 #include <gtest/gtest.h>
+#include <ncursesw/curses.h>
 
 #include <cstdio>
 #include <string>
@@ -53,7 +52,9 @@ TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
       {"\x1b\x1b", {key::ESC, key::ESC}},
       {"\x1bx", {key::ALT_X}},
       {"\x1bX", {key::ALT_X}},
-      {"\x1b" "1", {0x7800}},
+      {"\x1b"
+       "1",
+       {0x7800}},
       {"aZ 9~", {0x1E61, 0x2C5A, 0x3920, 0x0A39, 0x297E}},
       {"\x01\x1a\x03", {0x1E01, 0x2C1A, 0x2E03}},
       {"\x1bOP\x1bOS", {key::F1, key::F4}},
@@ -93,14 +94,14 @@ TEST(CursesKeys, NcursesKeyNumbersBecomeBiosCodes) {
     KeyCode code;
   };
   const Case cases[] = {
-      {KEY_F(1), key::F1},       {KEY_F(10), key::F10},     {KEY_F(12), 0x8600},
-      {KEY_F(13), 0x5400},       {KEY_F(25), 0x5E00},       {KEY_F(49), 0x6800},
-      {KEY_UP, key::UP},         {KEY_DOWN, key::DOWN},     {KEY_LEFT, key::LEFT},
-      {KEY_RIGHT, key::RIGHT},   {KEY_HOME, key::HOME},     {KEY_END, key::END},
-      {KEY_PPAGE, key::PGUP},    {KEY_NPAGE, key::PGDN},    {KEY_IC, key::INS},
-      {KEY_DC, key::DEL},        {KEY_BTAB, key::SHIFT_TAB}, {KEY_BACKSPACE, key::BACKSPACE},
-      {KEY_ENTER, key::ENTER},   {KEY_A1, key::HOME},       {KEY_C3, key::PGDN},
-      {KEY_FIND, key::HOME},     {KEY_SELECT, key::END},
+      {KEY_F(1), key::F1},     {KEY_F(10), key::F10},      {KEY_F(12), 0x8600},
+      {KEY_F(13), 0x5400},     {KEY_F(25), 0x5E00},        {KEY_F(49), 0x6800},
+      {KEY_UP, key::UP},       {KEY_DOWN, key::DOWN},      {KEY_LEFT, key::LEFT},
+      {KEY_RIGHT, key::RIGHT}, {KEY_HOME, key::HOME},      {KEY_END, key::END},
+      {KEY_PPAGE, key::PGUP},  {KEY_NPAGE, key::PGDN},     {KEY_IC, key::INS},
+      {KEY_DC, key::DEL},      {KEY_BTAB, key::SHIFT_TAB}, {KEY_BACKSPACE, key::BACKSPACE},
+      {KEY_ENTER, key::ENTER}, {KEY_A1, key::HOME},        {KEY_C3, key::PGDN},
+      {KEY_FIND, key::HOME},   {KEY_SELECT, key::END},
   };
   KeyDecoder decoder;
   for (const Case& c : cases) {

@@ -31,8 +31,8 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
 
   // Starts the program and waits until its first screen is up.
   std::unique_ptr<TmuxPane> startDemo(int timedTicks) {
-    auto pane = std::make_unique<TmuxPane>(GetParam().term, demo(timedTicks),
-                                           GetParam().extraEnvironment);
+    auto pane =
+        std::make_unique<TmuxPane>(GetParam().term, demo(timedTicks), GetParam().extraEnvironment);
     EXPECT_TRUE(pane->start()) << "the pane's script did not get ready";
     EXPECT_EQ(pane->logLines(1).size(), 1u) << "the program did not start";
     return pane;
@@ -44,7 +44,8 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
     waitFor([&] {
       const auto model = parseDump(pane.file("dump"));
       if (model.empty()) return false;
-      difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, rows, cols, GetParam());
+      difference =
+          compareRows(parseCapture(pane.capture(true)), 0, model, 0, rows, cols, GetParam());
       return difference.empty();
     });
     return difference;
@@ -82,14 +83,14 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   EXPECT_EQ(cells[5][6].glyph, "☺");
   EXPECT_EQ(cells[12][56].glyph, "▐");
   if (GetParam().colours == 16) {
-    EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 6}));     // black on cyan, 0x30
-    EXPECT_EQ(describe(cells[3][45].look), describe(Look{8, 0}));    // the shadow, dark grey
+    EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 6}));   // black on cyan, 0x30
+    EXPECT_EQ(describe(cells[3][45].look), describe(Look{8, 0}));  // the shadow, dark grey
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{11, 1, false, true}));  // 0xCE blinks
   } else if (GetParam().colours == 8) {
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{0, 0, true}));  // dark grey: bold black
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{3, 1, true, true}));
   } else {
-    EXPECT_TRUE(cells[3][6].look.reverse);   // black on light grey
+    EXPECT_TRUE(cells[3][6].look.reverse);  // black on light grey
     EXPECT_FALSE(cells[3][45].look.reverse);
   }
   // Mouse movement is asked for (all-motion mode) while the program runs.
@@ -105,11 +106,11 @@ TEST_P(CursesPortTest, KeysArriveAsBiosCodes) {
     const char* code;
   };
   const Case cases[] = {
-      {"F10", "4400"},    {"M-x", "2D00"},   {"Escape", "011B"}, {"-H 0a", "1C0A"},
-      {"BTab", "0F00"},   {"C-Home", "7700"}, {"C-End", "7500"}, {"IC", "5200"},
-      {"DC", "5300"},     {"BSpace", "0E08"}, {"Enter", "1C0D"}, {"Tab", "0F09"},
-      {"Up", "4800"},     {"PageDown", "5100"}, {"Home", "4700"}, {"End", "4F00"},
-      {"F5", "3F00"},     {"-l a", "1E61"},  {"-l Z", "2C5A"},   {"C-a", "1E01"},
+      {"F10", "4400"},  {"M-x", "2D00"},      {"Escape", "011B"}, {"-H 0a", "1C0A"},
+      {"BTab", "0F00"}, {"C-Home", "7700"},   {"C-End", "7500"},  {"IC", "5200"},
+      {"DC", "5300"},   {"BSpace", "0E08"},   {"Enter", "1C0D"},  {"Tab", "0F09"},
+      {"Up", "4800"},   {"PageDown", "5100"}, {"Home", "4700"},   {"End", "4F00"},
+      {"F5", "3F00"},   {"-l a", "1E61"},     {"-l Z", "2C5A"},   {"C-a", "1E01"},
   };
   auto pane = startDemo(400);
   pane->sendKeys("F1");
@@ -223,9 +224,9 @@ TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   std::string difference;
   EXPECT_TRUE(waitFor([&] {
     const auto model = parseDump(pane.file("dump"));
-    difference = model.empty() ? "no dump"
-                               : compareRows(parseCapture(pane.capture(true)), 0, model, 0, 25,
-                                             80, kind);
+    difference = model.empty()
+                     ? "no dump"
+                     : compareRows(parseCapture(pane.capture(true)), 0, model, 0, 25, 80, kind);
     return difference.empty();
   })) << difference;
   EXPECT_EQ(pane.format("#{alternate_on}"), "1");
@@ -249,10 +250,12 @@ TEST(CursesPortInput, AFloodOfTenThousandKeysIsReadKeyByKey) {
   for (std::size_t at = 0; at < flood.size(); at += 1000)
     pane.sendKeys("-l " + flood.substr(at, 1000));
   std::vector<std::string> lines;
-  waitFor([&] {
-    lines = pane.logLines(0);
-    return lines.size() >= 2 + flood.size();
-  }, std::chrono::milliseconds(60000));
+  waitFor(
+      [&] {
+        lines = pane.logLines(0);
+        return lines.size() >= 2 + flood.size();
+      },
+      std::chrono::milliseconds(60000));
   ASSERT_EQ(lines.size(), 2 + flood.size());
   std::size_t wrong = 0;
   for (std::size_t i = 0; i < flood.size(); ++i) {
@@ -314,14 +317,15 @@ TEST(CursesPortResize, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain)
     difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, 19, 60, kind);
     return difference.empty() &&
            lastRow.rfind("The terminal is 60 x 20: it must be at least 80 x 25", 0) == 0;
-  })) << difference << "\nlast row: " << lastRow;
+  })) << difference
+      << "\nlast row: " << lastRow;
 
   pane.tmux("resize-window -t e2e -x 80 -y 25");
   EXPECT_TRUE(waitFor([&] {
     const auto model = parseDump(pane.file("dump"));
-    difference = model.empty() ? "no dump"
-                               : compareRows(parseCapture(pane.capture(true)), 0, model, 0, 25,
-                                             80, kind);
+    difference = model.empty()
+                     ? "no dump"
+                     : compareRows(parseCapture(pane.capture(true)), 0, model, 0, 25, 80, kind);
     return difference.empty();
   })) << difference;
   pane.sendKeys("q");

@@ -43,19 +43,32 @@ inline void applySgr(Look& look, const std::string& params) {
   if (p.empty()) p.push_back(0);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int v = p[i];
-    if (v == 0) look = Look{};
-    else if (v == 1) look.bold = true;
-    else if (v == 5) look.blink = true;
-    else if (v == 7) look.reverse = true;
-    else if (v == 22) look.bold = false;
-    else if (v == 25) look.blink = false;
-    else if (v == 27) look.reverse = false;
-    else if (v >= 30 && v <= 37) look.fg = v - 30;
-    else if (v == 39) look.fg = -1;
-    else if (v >= 40 && v <= 47) look.bg = v - 40;
-    else if (v == 49) look.bg = -1;
-    else if (v >= 90 && v <= 97) look.fg = v - 90 + 8;
-    else if (v >= 100 && v <= 107) look.bg = v - 100 + 8;
+    if (v == 0)
+      look = Look{};
+    else if (v == 1)
+      look.bold = true;
+    else if (v == 5)
+      look.blink = true;
+    else if (v == 7)
+      look.reverse = true;
+    else if (v == 22)
+      look.bold = false;
+    else if (v == 25)
+      look.blink = false;
+    else if (v == 27)
+      look.reverse = false;
+    else if (v >= 30 && v <= 37)
+      look.fg = v - 30;
+    else if (v == 39)
+      look.fg = -1;
+    else if (v >= 40 && v <= 47)
+      look.bg = v - 40;
+    else if (v == 49)
+      look.bg = -1;
+    else if (v >= 90 && v <= 97)
+      look.fg = v - 90 + 8;
+    else if (v >= 100 && v <= 107)
+      look.bg = v - 100 + 8;
     else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
       (v == 38 ? look.fg : look.bg) = p[i + 2];
       i += 2;
@@ -98,7 +111,7 @@ inline PaneRows parseCapture(const std::string& text) {
 // How a terminal shows PC attributes.
 struct TerminalKind {
   const char* term;
-  int colours;       // 16, 8 (intensity as bold), or 0: the monochrome mapping
+  int colours;  // 16, 8 (intensity as bold), or 0: the monochrome mapping
   bool showsBlink;
   const char* extraEnvironment = "";
 };
@@ -163,8 +176,8 @@ inline std::string compareRows(const PaneRows& pane, int paneRow,
       // A blank shows its background only: terminals erase with the
       // background colour and leave the foreground at its default.
       const bool blank = glyph == " ";
-      const bool sameLook = blank ? p.look.bg == look.bg && p.look.reverse == look.reverse
-                                  : p.look == look;
+      const bool sameLook =
+          blank ? p.look.bg == look.bg && p.look.reverse == look.reverse : p.look == look;
       if (p.glyph != glyph || !sameLook) {
         std::ostringstream s;
         s << "row " << mr << " column " << c << ": expected '" << glyph << "' " << describe(look)

@@ -56,8 +56,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 // Polls until pred holds or the time is up; true when it held.
-inline bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit =
-                                                           std::chrono::milliseconds(8000)) {
+inline bool waitFor(const std::function<bool()>& pred,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(8000)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (pred()) return true;
@@ -100,8 +100,8 @@ class TmuxPane {
              << ": > done\n"
              << "exec sleep 100000\n";
     }
-    tmux("-f " + quoted((dir_ / "tmux.conf").string()) +
-         " new-session -d -x 80 -y 25 -s e2e " + quoted("sh " + (dir_ / "pane.sh").string()));
+    tmux("-f " + quoted((dir_ / "tmux.conf").string()) + " new-session -d -x 80 -y 25 -s e2e " +
+         quoted("sh " + (dir_ / "pane.sh").string()));
   }
 
   ~TmuxPane() {
@@ -165,7 +165,9 @@ class TmuxPane {
     return lines;
   }
 
-  bool waitDone() const { return waitFor([&] { return exists("done"); }); }
+  bool waitDone() const {
+    return waitFor([&] { return exists("done"); });
+  }
   int status() const { return std::atoi(file("status").c_str()); }
   pid_t pid() const { return static_cast<pid_t>(std::atoi(file("pid").c_str())); }
 

@@ -77,9 +77,9 @@ InputEvent CursesPort::readEvent(std::optional<Ticks> deadline) {
     s.checkResume();
     while (!s.pending.empty()) {
       const KeyDecoder::Result r = s.decoder.decode(std::span<const TermInput>(s.pending));
-      s.pending.erase(s.pending.begin(),
-                      s.pending.begin() + static_cast<std::ptrdiff_t>(
-                                              std::max<std::size_t>(1, r.consumed)));
+      s.pending.erase(
+          s.pending.begin(),
+          s.pending.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, r.consumed)));
       if (r.event) return *r.event;
     }
     int waitMs = -1;

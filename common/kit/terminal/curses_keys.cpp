@@ -16,10 +16,12 @@ namespace {
 struct KeyForms {
   KeyCode plain, shift, ctrl, alt;
 };
+// clang-format off
 enum Base {
   UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INS, DEL, TAB,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BASE_COUNT
 };
+// clang-format on
 constexpr std::array<KeyForms, BASE_COUNT> kForms = [] {
   std::array<KeyForms, BASE_COUNT> t{};
   t[UP] = {0x4800, 0x4800, 0x8D00, 0x9800};
@@ -55,31 +57,58 @@ KeyCode withModifier(Base base, int modifier) {
 }
 
 constexpr ExtendedKeyName kExtendedNames[] = {
-    {"kUP5", 0x8D00},  {"kDN5", 0x9100},  {"kLFT5", 0x7300}, {"kRIT5", 0x7400},
-    {"kHOM5", 0x7700}, {"kEND5", 0x7500}, {"kPRV5", 0x8400}, {"kNXT5", 0x7600},
-    {"kIC5", 0x9200},  {"kDC5", 0x9300},  {"kUP3", 0x9800},  {"kDN3", 0xA000},
-    {"kLFT3", 0x9B00}, {"kRIT3", 0x9D00}, {"kHOM3", 0x9700}, {"kEND3", 0x9F00},
-    {"kPRV3", 0x9900}, {"kNXT3", 0xA100}, {"kIC3", 0xA200},  {"kDC3", 0xA300},
+    {"kUP5", 0x8D00},  {"kDN5", 0x9100},  {"kLFT5", 0x7300}, {"kRIT5", 0x7400}, {"kHOM5", 0x7700},
+    {"kEND5", 0x7500}, {"kPRV5", 0x8400}, {"kNXT5", 0x7600}, {"kIC5", 0x9200},  {"kDC5", 0x9300},
+    {"kUP3", 0x9800},  {"kDN3", 0xA000},  {"kLFT3", 0x9B00}, {"kRIT3", 0x9D00}, {"kHOM3", 0x9700},
+    {"kEND3", 0x9F00}, {"kPRV3", 0x9900}, {"kNXT3", 0xA100}, {"kIC3", 0xA200},  {"kDC3", 0xA300},
 };
 
 // The ncurses key numbers every terminal description shares.
 std::optional<KeyCode> standardKey(int key) {
   switch (key) {
-    case KEY_UP: return kForms[UP].plain;
-    case KEY_DOWN: return kForms[DOWN].plain;
-    case KEY_LEFT: case KEY_SLEFT: return kForms[LEFT].plain;
-    case KEY_RIGHT: case KEY_SRIGHT: return kForms[RIGHT].plain;
+    case KEY_UP:
+      return kForms[UP].plain;
+    case KEY_DOWN:
+      return kForms[DOWN].plain;
+    case KEY_LEFT:
+    case KEY_SLEFT:
+      return kForms[LEFT].plain;
+    case KEY_RIGHT:
+    case KEY_SRIGHT:
+      return kForms[RIGHT].plain;
     // VT220 keyboards have Find and Select where the PC has Home and End.
-    case KEY_HOME: case KEY_SHOME: case KEY_A1: case KEY_FIND: return kForms[HOME].plain;
-    case KEY_END: case KEY_SEND: case KEY_C1: case KEY_SELECT: return kForms[END].plain;
-    case KEY_PPAGE: case KEY_SPREVIOUS: case KEY_A3: return kForms[PGUP].plain;
-    case KEY_NPAGE: case KEY_SNEXT: case KEY_C3: return kForms[PGDN].plain;
-    case KEY_IC: case KEY_SIC: return kForms[INS].plain;
-    case KEY_DC: case KEY_SDC: return kForms[DEL].plain;
-    case KEY_BTAB: return key::SHIFT_TAB;
-    case KEY_BACKSPACE: return key::BACKSPACE;
-    case KEY_ENTER: return key::ENTER;
-    default: break;
+    case KEY_HOME:
+    case KEY_SHOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return kForms[HOME].plain;
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_C1:
+    case KEY_SELECT:
+      return kForms[END].plain;
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS:
+    case KEY_A3:
+      return kForms[PGUP].plain;
+    case KEY_NPAGE:
+    case KEY_SNEXT:
+    case KEY_C3:
+      return kForms[PGDN].plain;
+    case KEY_IC:
+    case KEY_SIC:
+      return kForms[INS].plain;
+    case KEY_DC:
+    case KEY_SDC:
+      return kForms[DEL].plain;
+    case KEY_BTAB:
+      return key::SHIFT_TAB;
+    case KEY_BACKSPACE:
+      return key::BACKSPACE;
+    case KEY_ENTER:
+      return key::ENTER;
+    default:
+      break;
   }
   // Function keys: ncurses numbers F13-F24 as Shift, F25-F36 Ctrl, F37-F48
   // Ctrl-Shift and F49-F60 Alt of F1-F12.
@@ -100,8 +129,9 @@ KeyCode altOf(char32_t ch) {
   if (ch == '-') return 0x8200;
   if (ch == '=') return 0x8300;
   if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
-  if ((ch >= 'a' && ch <= 'z') || (ch < 0x7F && std::string_view("[];'`\\,./").find(
-                                                    static_cast<char>(ch)) != std::string_view::npos))
+  if ((ch >= 'a' && ch <= 'z') ||
+      (ch < 0x7F &&
+       std::string_view("[];'`\\,./").find(static_cast<char>(ch)) != std::string_view::npos))
     return altLetter(static_cast<char>(ch));
   if (ch == 0x0D) return 0x1C00;
   if (ch == 0x08 || ch == 0x7F) return 0x0E00;
@@ -112,17 +142,29 @@ KeyCode altOf(char32_t ch) {
 // A single character typed without a sequence.
 std::optional<KeyCode> plainChar(char32_t ch) {
   switch (ch) {
-    case 0x0D: return key::ENTER;
-    case 0x0A: return key::CTRL_ENTER;
-    case 0x09: return key::TAB;
-    case 0x08: case 0x7F: return key::BACKSPACE;
-    case 0x1B: return key::ESC;
-    case 0x00: return KeyCode{0x0300};  // Ctrl-2
-    case 0x1C: return KeyCode{0x2B1C};  // Ctrl-Backslash
-    case 0x1D: return KeyCode{0x1B1D};  // Ctrl-]
-    case 0x1E: return KeyCode{0x071E};  // Ctrl-6
-    case 0x1F: return KeyCode{0x0C1F};  // Ctrl-Minus
-    default: break;
+    case 0x0D:
+      return key::ENTER;
+    case 0x0A:
+      return key::CTRL_ENTER;
+    case 0x09:
+      return key::TAB;
+    case 0x08:
+    case 0x7F:
+      return key::BACKSPACE;
+    case 0x1B:
+      return key::ESC;
+    case 0x00:
+      return KeyCode{0x0300};  // Ctrl-2
+    case 0x1C:
+      return KeyCode{0x2B1C};  // Ctrl-Backslash
+    case 0x1D:
+      return KeyCode{0x1B1D};  // Ctrl-]
+    case 0x1E:
+      return KeyCode{0x071E};  // Ctrl-6
+    case 0x1F:
+      return KeyCode{0x0C1F};  // Ctrl-Minus
+    default:
+      break;
   }
   if (ch >= 0x01 && ch <= 0x1A)  // Ctrl-letter: the letter's scan code, the control byte
     return static_cast<KeyCode>(altLetter(static_cast<char>('a' + ch - 1)) | ch);
@@ -138,16 +180,46 @@ std::optional<KeyCode> plainChar(char32_t ch) {
 std::optional<KeyCode> tildeKey(int number, int modifier) {
   Base base;
   switch (number) {
-    case 1: case 7: base = HOME; break;
-    case 2: base = INS; break;
-    case 3: base = DEL; break;
-    case 4: case 8: base = END; break;
-    case 5: base = PGUP; break;
-    case 6: base = PGDN; break;
-    case 11: case 12: case 13: case 14: case 15: base = static_cast<Base>(F1 + number - 11); break;
-    case 17: case 18: case 19: case 20: case 21: base = static_cast<Base>(F6 + number - 17); break;
-    case 23: case 24: base = static_cast<Base>(F11 + number - 23); break;
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      base = HOME;
+      break;
+    case 2:
+      base = INS;
+      break;
+    case 3:
+      base = DEL;
+      break;
+    case 4:
+    case 8:
+      base = END;
+      break;
+    case 5:
+      base = PGUP;
+      break;
+    case 6:
+      base = PGDN;
+      break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      base = static_cast<Base>(F1 + number - 11);
+      break;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      base = static_cast<Base>(F6 + number - 17);
+      break;
+    case 23:
+    case 24:
+      base = static_cast<Base>(F11 + number - 23);
+      break;
+    default:
+      return std::nullopt;
   }
   return withModifier(base, modifier);
 }
@@ -209,27 +281,45 @@ KeyDecoder::Result decodeCsi(std::span<const TermInput> in) {
   const int modifier = nparams >= 2 ? params[1] : 1;
 
   if (linuxFunction) {
-    if (final >= 'A' && final <= 'E')
-      return {keyEvent(kForms[F1 + (final - 'A')].plain), consumed};
+    if (final >= 'A' && final <= 'E') return {keyEvent(kForms[F1 + (final - 'A')].plain), consumed};
     return {std::nullopt, consumed};
   }
   if (prefix == '<') return {std::nullopt, consumed};  // an SGR mouse report nobody asked for
   if (prefix != 0) return {std::nullopt, consumed};
   std::optional<KeyCode> key;
   switch (final) {
-    case 'A': key = withModifier(UP, modifier); break;
-    case 'B': key = withModifier(DOWN, modifier); break;
-    case 'C': key = withModifier(RIGHT, modifier); break;
-    case 'D': key = withModifier(LEFT, modifier); break;
-    case 'H': key = withModifier(HOME, modifier); break;
-    case 'F': key = withModifier(END, modifier); break;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      key = withModifier(UP, modifier);
+      break;
+    case 'B':
+      key = withModifier(DOWN, modifier);
+      break;
+    case 'C':
+      key = withModifier(RIGHT, modifier);
+      break;
+    case 'D':
+      key = withModifier(LEFT, modifier);
+      break;
+    case 'H':
+      key = withModifier(HOME, modifier);
+      break;
+    case 'F':
+      key = withModifier(END, modifier);
+      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       key = withModifier(static_cast<Base>(F1 + (final - 'P')), modifier);
       break;
-    case 'Z': key = key::SHIFT_TAB; break;
+    case 'Z':
+      key = key::SHIFT_TAB;
+      break;
     case '~':
-      if (nparams >= 3 && params[0] == 27) key = modifiedChar(params[2], params[1]);
-      else if (nparams >= 1) key = tildeKey(params[0], modifier);
+      if (nparams >= 3 && params[0] == 27)
+        key = modifiedChar(params[2], params[1]);
+      else if (nparams >= 1)
+        key = tildeKey(params[0], modifier);
       break;
     case '^':  // rxvt: the same numbers with Ctrl
       if (nparams >= 1) key = tildeKey(params[0], 5);
@@ -241,7 +331,8 @@ KeyDecoder::Result decodeCsi(std::span<const TermInput> in) {
       // An X10 mouse report: three raw bytes follow the final byte.
       if (nparams == 0) consumed = std::min(in.size(), consumed + 3);
       break;
-    default: break;
+    default:
+      break;
   }
   if (!key) return {std::nullopt, consumed};
   return {keyEvent(*key), consumed};
@@ -250,18 +341,30 @@ KeyDecoder::Result decodeCsi(std::span<const TermInput> in) {
 // ESC O X: keys in application mode.
 std::optional<KeyCode> ss3Key(char32_t c) {
   switch (c) {
-    case 'A': return kForms[UP].plain;
-    case 'B': return kForms[DOWN].plain;
-    case 'C': return kForms[RIGHT].plain;
-    case 'D': return kForms[LEFT].plain;
-    case 'H': return kForms[HOME].plain;
-    case 'F': return kForms[END].plain;
-    case 'P': return kForms[F1].plain;
-    case 'Q': return kForms[F2].plain;
-    case 'R': return kForms[F3].plain;
-    case 'S': return kForms[F4].plain;
-    case 'M': return key::ENTER;
-    default: break;
+    case 'A':
+      return kForms[UP].plain;
+    case 'B':
+      return kForms[DOWN].plain;
+    case 'C':
+      return kForms[RIGHT].plain;
+    case 'D':
+      return kForms[LEFT].plain;
+    case 'H':
+      return kForms[HOME].plain;
+    case 'F':
+      return kForms[END].plain;
+    case 'P':
+      return kForms[F1].plain;
+    case 'Q':
+      return kForms[F2].plain;
+    case 'R':
+      return kForms[F3].plain;
+    case 'S':
+      return kForms[F4].plain;
+    case 'M':
+      return key::ENTER;
+    default:
+      break;
   }
   // The numeric keypad in application mode: ESC O p .. y are 0 .. 9.
   static constexpr std::string_view kKeypad = "pqrstuvwxyjkmnol";
@@ -313,7 +416,11 @@ std::vector<TermInput> charsOf(std::string_view utf8) {
   std::vector<TermInput> out;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    int length = b < 0x80           ? 1
+                 : (b >> 5) == 0x6  ? 2
+                 : (b >> 4) == 0xE  ? 3
+                 : (b >> 3) == 0x1E ? 4
+                                    : 0;
     if (length == 0 || i + length > utf8.size()) {
       out.push_back(TermInput::character(b));  // not UTF-8: the byte as it stands
       ++i;

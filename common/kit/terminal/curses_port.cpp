@@ -120,9 +120,9 @@ bool CursesPort::begin() {
     s.closeFiles();
     return false;
   }
-  raw();     // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
+  raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
   noecho();
-  nonl();    // Enter (CR) and Ctrl-Enter (LF) stay apart
+  nonl();  // Enter (CR) and Ctrl-Enter (LF) stay apart
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);

@@ -16,8 +16,7 @@ short CursesPort::State::pairFor(int fg, int bg) {
   // Pairs are made as colours are first used. A terminal with too few pairs
   // for all sixteen by eight falls back to pair 0 (grey on black).
   if (nextPair >= COLOR_PAIRS || nextPair > 0x7FFF) return 0;
-  if (init_pair(static_cast<short>(nextPair), static_cast<short>(fg), static_cast<short>(bg)) !=
-      OK)
+  if (init_pair(static_cast<short>(nextPair), static_cast<short>(fg), static_cast<short>(bg)) != OK)
     return 0;
   pair = static_cast<short>(nextPair++);
   return pair;
@@ -67,9 +66,8 @@ void CursesPort::State::draw(const Screen& screen) {
   }
   if (small && rows > 0) {
     char notice[96];
-    std::snprintf(notice, sizeof notice,
-                  "The terminal is %d x %d: it must be at least %d x %d", cols, rows,
-                  SCREEN_COLS, SCREEN_ROWS);
+    std::snprintf(notice, sizeof notice, "The terminal is %d x %d: it must be at least %d x %d",
+                  cols, rows, SCREEN_COLS, SCREEN_ROWS);
     wattrset(stdscr, A_REVERSE);
     mvwaddnstr(stdscr, rows - 1, 0, notice, cols);
     wattrset(stdscr, A_NORMAL);

@@ -9,9 +9,9 @@
 
 #include <array>
 #include <cstdio>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/kit/terminal/curses_colours.h"
 #include "common/kit/terminal/curses_keys.h"
@@ -54,13 +54,13 @@ struct CursesPort::State {
   // --- output ---------------------------------------------------------------
   std::array<wchar_t, 256> glyphs{};  // what each byte is shown as
   std::array<bool, 256> glyphReplaced{};
-  Screen last;                 // the screen last presented
+  Screen last;  // the screen last presented
   bool haveLast = false;
-  bool shadowValid = false;    // the terminal shows `last` cell for cell
+  bool shadowValid = false;  // the terminal shows `last` cell for cell
   int rows = 0;
   int cols = 0;
-  int cursorMode = -1;         // the last curs_set() given
-  std::string resetSequence;   // written by signal handlers
+  int cursorMode = -1;        // the last curs_set() given
+  std::string resetSequence;  // written by signal handlers
 
   // --- input ----------------------------------------------------------------
   KeyDecoder decoder;

@@ -97,7 +97,8 @@ void drawScreen(Kit& kit) {
   kit.setTitle(" Kit demo ", TitlePosition::Centre, 0x3E);
   kit.printAt(0, 1, 0x30, "Black on cyan");
   kit.printAt(1, 1, 0x3E, "Yellow on cyan");
-  kit.printAt(2, 1, 0x30, std::string_view("\x01\x02\x03\x04\x05\x06 \x1b\x18\x19\x1a \x7f\0!", 15));
+  kit.printAt(2, 1, 0x30,
+              std::string_view("\x01\x02\x03\x04\x05\x06 \x1b\x18\x19\x1a \x7f\0!", 15));
   kit.printAt(3, 1, 0xCE, "Blinking");
   kit.printAt(4, 1, 0x30, "\xb0\xb1\xb2\xdb\xdc\xdd\xde\xdf \x82\x9b\xe1\xfb");
 
@@ -167,9 +168,12 @@ void run(Kit& kit) {
 
 int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--log") == 0) gOptions.log = argv[i + 1];
-    else if (std::strcmp(argv[i], "--dump") == 0) gOptions.dump = argv[i + 1];
-    else if (std::strcmp(argv[i], "--pid") == 0) gOptions.pid = argv[i + 1];
+    if (std::strcmp(argv[i], "--log") == 0)
+      gOptions.log = argv[i + 1];
+    else if (std::strcmp(argv[i], "--dump") == 0)
+      gOptions.dump = argv[i + 1];
+    else if (std::strcmp(argv[i], "--pid") == 0)
+      gOptions.pid = argv[i + 1];
     else if (std::strcmp(argv[i], "--timed") == 0)
       gOptions.timed = static_cast<Ticks>(std::strtoul(argv[i + 1], nullptr, 10));
   }
