@@ -72,7 +72,9 @@ void CursesPort::State::checkResume() {
 
 InputEvent CursesPort::readEvent(std::optional<Ticks> deadline) {
   State& s = *state_;
-  if (!s.active) return timeout();
+  // With no terminal a read without a deadline could never end: it reads ESC,
+  // the key that leaves every screen.
+  if (!s.active) return deadline ? timeout() : InputEvent{InputEvent::Kind::Key, key::ESC, {}};
   for (;;) {
     s.checkResume();
     while (!s.pending.empty()) {
