@@ -1,5 +1,6 @@
 // A program run in a detached tmux session of its own: an 80 x 25 pane on a
-// private tmux server (-L), so a test never touches the user's tmux. The
+// private tmux server (its own socket), so a test never touches the user's
+// tmux. The
 // pane runs a small shell script that records the terminal's state, waits
 // for the go, runs the program, and records the state again.
 #pragma once
@@ -74,7 +75,9 @@ class TmuxPane {
            const std::string& extraEnvironment = "") {
     char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
     dir_ = ::mkdtemp(pattern);
-    socket_ = "vantorel-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++counter());
+    // The server's socket lives in the test's own directory: no other tmux
+    // is ever touched, and nothing is left behind.
+    socket_ = (dir_ / "tmux.socket").string();
     {
       std::ofstream conf(dir_ / "tmux.conf");
       conf << "set -g default-terminal " << term << "\n"
@@ -113,7 +116,7 @@ class TmuxPane {
   const std::filesystem::path& dir() const { return dir_; }
 
   std::string tmux(const std::string& args) const {
-    return shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+    return shell("tmux -S " + quoted(socket_) + " " + args + " 2>/dev/null");
   }
 
   // The pane's text, with -e its attributes as SGR sequences too.
@@ -172,10 +175,6 @@ class TmuxPane {
   pid_t pid() const { return static_cast<pid_t>(std::atoi(file("pid").c_str())); }
 
  private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
   std::filesystem::path dir_;
   std::string socket_;
   std::string before_;
