@@ -1,0 +1,121 @@
+// The curses port's input: units from curses, decoded into BIOS keys and
+// mouse reports, with deadlines in PC clock ticks.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "common/kit/terminal/curses_signals.h"
+#include "common/kit/terminal/curses_state.h"
+
+namespace vantorel::kit {
+
+namespace {
+
+// Milliseconds until a deadline that lies this many ticks ahead, rounded up;
+// long waits are split so the count stays in range.
+int millisecondsFor(std::int32_t ticks) {
+  const std::int64_t ms = (static_cast<std::int64_t>(ticks) * 65536 * 1000 + 1193179) / 1193180;
+  return static_cast<int>(std::min<std::int64_t>(ms, 60000));
+}
+
+InputEvent timeout() { return InputEvent{InputEvent::Kind::Timeout, 0, {}}; }
+
+}  // namespace
+
+// Takes one result of wget_wch: true when it was input (or a resize, which
+// redraws at once).
+bool CursesPort::State::pushUnit(int status, wint_t value) {
+  if (status == ERR) return false;
+  if (status != KEY_CODE_YES) {
+    pending.push_back(TermInput::character(static_cast<char32_t>(value)));
+    return true;
+  }
+  const int key = static_cast<int>(value);
+  if (key == KEY_RESIZE) {
+    shadowValid = false;
+    if (haveLast) draw(last);
+    return true;
+  }
+  if (key == KEY_MOUSE) {
+    MEVENT event{};
+    if (getmouse(&event) == OK) {
+      if (auto report = mouseReportOf(event.bstate, event.y, event.x))
+        pending.push_back(TermInput::mouseEvent(*report));
+    }
+    return true;
+  }
+  pending.push_back(TermInput::cursesKey(key));
+  return true;
+}
+
+bool CursesPort::State::readUnit(int timeoutMs) {
+  wtimeout(stdscr, timeoutMs);
+  wint_t value = 0;
+  const int status = wget_wch(stdscr, &value);
+  if (!pushUnit(status, value)) return false;
+  if (status == OK && value == 0x1B) {
+    // What came with the ESC belongs to it (a sequence curses did not know,
+    // or the character of an Alt key): take what is already there.
+    wtimeout(stdscr, 0);
+    for (std::size_t n = 0; n < SEQUENCE_LIMIT; ++n) {
+      wint_t next = 0;
+      const int more = wget_wch(stdscr, &next);
+      if (more == ERR || !pushUnit(more, next)) break;
+    }
+  }
+  return true;
+}
+
+void CursesPort::State::checkResume() {
+  if (curses_signals::takeResumed()) reenter();
+}
+
+InputEvent CursesPort::readEvent(std::optional<Ticks> deadline) {
+  State& s = *state_;
+  // With no terminal a read without a deadline could never end: it reads ESC,
+  // the key that leaves every screen.
+  if (!s.active) return deadline ? timeout() : InputEvent{InputEvent::Kind::Key, key::ESC, {}};
+  for (;;) {
+    s.checkResume();
+    while (!s.pending.empty()) {
+      const KeyDecoder::Result r = s.decoder.decode(std::span<const TermInput>(s.pending));
+      s.pending.erase(
+          s.pending.begin(),
+          s.pending.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, r.consumed)));
+      if (r.event) return *r.event;
+    }
+    int waitMs = -1;
+    if (deadline) {
+      const auto left = static_cast<std::int32_t>(*deadline - ticks());
+      if (left <= 0) {
+        if (!s.readUnit(0)) return timeout();
+        continue;
+      }
+      waitMs = millisecondsFor(left);
+    }
+    s.readUnit(waitMs);
+  }
+}
+
+bool CursesPort::inputWaiting() {
+  State& s = *state_;
+  if (!s.active) return false;
+  if (s.pending.empty()) s.readUnit(0);
+  return !s.pending.empty();
+}
+
+void CursesPort::discardTypeahead() {
+  State& s = *state_;
+  if (!s.active) return;
+  s.pending.clear();
+  flushinp();
+  // flushinp() drops what curses and the terminal hold; the mouse events
+  // already parsed are dropped here.
+  MEVENT event{};
+  for (int n = 0; n < 256 && getmouse(&event) == OK; ++n) {
+  }
+  for (int n = 0; n < 100000 && s.readUnit(0); ++n) s.pending.clear();
+  s.pending.clear();
+}
+
+}  // namespace vantorel::kit

@@ -1,0 +1,449 @@
+#include "common/kit/terminal/curses_keys.h"
+
+#define NCURSES_NOMACROS 1
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include <array>
+
+#include "common/cp437.h"
+
+namespace vantorel::kit {
+
+namespace {
+
+// A key with its BIOS codes plain, with Shift, with Ctrl and with Alt.
+struct KeyForms {
+  KeyCode plain, shift, ctrl, alt;
+};
+// clang-format off
+enum Base {
+  UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INS, DEL, TAB,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BASE_COUNT
+};
+// clang-format on
+constexpr std::array<KeyForms, BASE_COUNT> kForms = [] {
+  std::array<KeyForms, BASE_COUNT> t{};
+  t[UP] = {0x4800, 0x4800, 0x8D00, 0x9800};
+  t[DOWN] = {0x5000, 0x5000, 0x9100, 0xA000};
+  t[LEFT] = {0x4B00, 0x4B00, 0x7300, 0x9B00};
+  t[RIGHT] = {0x4D00, 0x4D00, 0x7400, 0x9D00};
+  t[HOME] = {0x4700, 0x4700, 0x7700, 0x9700};
+  t[END] = {0x4F00, 0x4F00, 0x7500, 0x9F00};
+  t[PGUP] = {0x4900, 0x4900, 0x8400, 0x9900};
+  t[PGDN] = {0x5100, 0x5100, 0x7600, 0xA100};
+  t[INS] = {0x5200, 0x5200, 0x9200, 0xA200};
+  t[DEL] = {0x5300, 0x5300, 0x9300, 0xA300};
+  t[TAB] = {0x0F09, 0x0F00, 0x9400, 0xA500};
+  for (int i = 0; i < 10; ++i) {
+    const KeyCode step = static_cast<KeyCode>(i << 8);
+    t[F1 + i] = {static_cast<KeyCode>(0x3B00 + step), static_cast<KeyCode>(0x5400 + step),
+                 static_cast<KeyCode>(0x5E00 + step), static_cast<KeyCode>(0x6800 + step)};
+  }
+  t[F11] = {0x8500, 0x8700, 0x8900, 0x8B00};
+  t[F12] = {0x8600, 0x8800, 0x8A00, 0x8C00};
+  return t;
+}();
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl). Ctrl wins over
+// Alt, Alt over Shift, since a PC key has one code.
+KeyCode withModifier(Base base, int modifier) {
+  const KeyForms& f = kForms[base];
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  if (bits & 4) return f.ctrl;
+  if (bits & 2) return f.alt;
+  if (bits & 1) return f.shift;
+  return f.plain;
+}
+
+constexpr ExtendedKeyName kExtendedNames[] = {
+    {"kUP5", 0x8D00},  {"kDN5", 0x9100},  {"kLFT5", 0x7300}, {"kRIT5", 0x7400}, {"kHOM5", 0x7700},
+    {"kEND5", 0x7500}, {"kPRV5", 0x8400}, {"kNXT5", 0x7600}, {"kIC5", 0x9200},  {"kDC5", 0x9300},
+    {"kUP3", 0x9800},  {"kDN3", 0xA000},  {"kLFT3", 0x9B00}, {"kRIT3", 0x9D00}, {"kHOM3", 0x9700},
+    {"kEND3", 0x9F00}, {"kPRV3", 0x9900}, {"kNXT3", 0xA100}, {"kIC3", 0xA200},  {"kDC3", 0xA300},
+};
+
+// The ncurses key numbers every terminal description shares.
+std::optional<KeyCode> standardKey(int key) {
+  switch (key) {
+    case KEY_UP:
+      return kForms[UP].plain;
+    case KEY_DOWN:
+      return kForms[DOWN].plain;
+    case KEY_LEFT:
+    case KEY_SLEFT:
+      return kForms[LEFT].plain;
+    case KEY_RIGHT:
+    case KEY_SRIGHT:
+      return kForms[RIGHT].plain;
+    // VT220 keyboards have Find and Select where the PC has Home and End.
+    case KEY_HOME:
+    case KEY_SHOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return kForms[HOME].plain;
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_C1:
+    case KEY_SELECT:
+      return kForms[END].plain;
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS:
+    case KEY_A3:
+      return kForms[PGUP].plain;
+    case KEY_NPAGE:
+    case KEY_SNEXT:
+    case KEY_C3:
+      return kForms[PGDN].plain;
+    case KEY_IC:
+    case KEY_SIC:
+      return kForms[INS].plain;
+    case KEY_DC:
+    case KEY_SDC:
+      return kForms[DEL].plain;
+    case KEY_BTAB:
+      return key::SHIFT_TAB;
+    case KEY_BACKSPACE:
+      return key::BACKSPACE;
+    case KEY_ENTER:
+      return key::ENTER;
+    default:
+      break;
+  }
+  // Function keys: ncurses numbers F13-F24 as Shift, F25-F36 Ctrl, F37-F48
+  // Ctrl-Shift and F49-F60 Alt of F1-F12.
+  if (key >= KEY_F(1) && key <= KEY_F(60)) {
+    const int n = key - KEY_F(1);
+    const Base base = static_cast<Base>(F1 + n % 12);
+    static constexpr int kModifierOfGroup[] = {1, 2, 5, 6, 3};
+    return withModifier(base, kModifierOfGroup[n / 12]);
+  }
+  return std::nullopt;
+}
+
+// The BIOS code of Alt with a main-block key, given the character the key
+// types unshifted (or a capital letter); 0 when the PC has none.
+KeyCode altOf(char32_t ch) {
+  if (ch >= '1' && ch <= '9') return static_cast<KeyCode>((0x78 + (ch - '1')) << 8);
+  if (ch == '0') return 0x8100;
+  if (ch == '-') return 0x8200;
+  if (ch == '=') return 0x8300;
+  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+  if ((ch >= 'a' && ch <= 'z') ||
+      (ch < 0x7F &&
+       std::string_view("[];'`\\,./").find(static_cast<char>(ch)) != std::string_view::npos))
+    return altLetter(static_cast<char>(ch));
+  if (ch == 0x0D) return 0x1C00;
+  if (ch == 0x08 || ch == 0x7F) return 0x0E00;
+  if (ch == 0x09) return kForms[TAB].alt;
+  return 0;
+}
+
+// A single character typed without a sequence.
+std::optional<KeyCode> plainChar(char32_t ch) {
+  switch (ch) {
+    case 0x0D:
+      return key::ENTER;
+    case 0x0A:
+      return key::CTRL_ENTER;
+    case 0x09:
+      return key::TAB;
+    case 0x08:
+    case 0x7F:
+      return key::BACKSPACE;
+    case 0x1B:
+      return key::ESC;
+    case 0x00:
+      return KeyCode{0x0300};  // Ctrl-2
+    case 0x1C:
+      return KeyCode{0x2B1C};  // Ctrl-Backslash
+    case 0x1D:
+      return KeyCode{0x1B1D};  // Ctrl-]
+    case 0x1E:
+      return KeyCode{0x071E};  // Ctrl-6
+    case 0x1F:
+      return KeyCode{0x0C1F};  // Ctrl-Minus
+    default:
+      break;
+  }
+  if (ch >= 0x01 && ch <= 0x1A)  // Ctrl-letter: the letter's scan code, the control byte
+    return static_cast<KeyCode>(altLetter(static_cast<char>('a' + ch - 1)) | ch);
+  if (ch >= 0x20 && ch < 0x7F) return asciiKey(static_cast<char>(ch));
+  // Other characters arrive as the code page byte alone, as Alt and the
+  // numeric keypad would give them on a PC.
+  if (ch >= 0xA0) {
+    if (auto byte = cp437::fromUnicode(ch); byte && *byte >= 0x80) return KeyCode{*byte};
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyCode> tildeKey(int number, int modifier) {
+  Base base;
+  switch (number) {
+    case 1:
+    case 7:
+      base = HOME;
+      break;
+    case 2:
+      base = INS;
+      break;
+    case 3:
+      base = DEL;
+      break;
+    case 4:
+    case 8:
+      base = END;
+      break;
+    case 5:
+      base = PGUP;
+      break;
+    case 6:
+      base = PGDN;
+      break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      base = static_cast<Base>(F1 + number - 11);
+      break;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      base = static_cast<Base>(F6 + number - 17);
+      break;
+    case 23:
+    case 24:
+      base = static_cast<Base>(F11 + number - 23);
+      break;
+    default:
+      return std::nullopt;
+  }
+  return withModifier(base, modifier);
+}
+
+// A key given as a character code with xterm modifiers (modifyOtherKeys and
+// the CSI u form): Ctrl-Enter and Shift-Tab are the ones that matter.
+std::optional<KeyCode> modifiedChar(int ch, int modifier) {
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  if (ch == 0x0D && (bits & 4)) return key::CTRL_ENTER;
+  if (ch == 0x09 && (bits & 1)) return key::SHIFT_TAB;
+  if (ch < 0 || ch > 0x10FFFF) return std::nullopt;
+  return plainChar(static_cast<char32_t>(ch));
+}
+
+InputEvent keyEvent(KeyCode code) { return InputEvent{InputEvent::Kind::Key, code, {}}; }
+
+bool isChar(std::span<const TermInput> in, std::size_t i) {
+  return i < in.size() && in[i].kind == TermInput::Kind::Char;
+}
+
+// ESC [ ... : parameters, intermediates, a final byte.
+KeyDecoder::Result decodeCsi(std::span<const TermInput> in) {
+  std::size_t i = 2;
+  bool linuxFunction = false;  // ESC [ [ A .. E
+  if (isChar(in, i) && in[i].value == '[') {
+    linuxFunction = true;
+    ++i;
+  }
+  char32_t prefix = 0;
+  if (isChar(in, i) && (in[i].value == '<' || in[i].value == '?' || in[i].value == '>')) {
+    prefix = in[i].value;
+    ++i;
+  }
+  int params[4] = {0, 0, 0, 0};
+  int count = 0;
+  bool any = false;
+  for (; isChar(in, i); ++i) {
+    const char32_t c = in[i].value;
+    if (c >= '0' && c <= '9') {
+      if (count < 4 && params[count] < 100000) params[count] = params[count] * 10 + int(c - '0');
+      any = true;
+    } else if (c == ';' || c == ':') {
+      ++count;
+      any = true;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      // intermediate bytes: none of the keys read here carries one
+    } else {
+      break;
+    }
+  }
+  if (!isChar(in, i) || in[i].value < 0x40 || in[i].value > 0x7E) {
+    // Cut short or broken: drop what was read rather than type it.
+    return {std::nullopt, i};
+  }
+  const char32_t final = in[i].value;
+  std::size_t consumed = i + 1;
+  const int nparams = any ? count + 1 : 0;
+  // The modifier of cursor keys: ESC [ 1 ; m X, or ESC [ m X in old forms.
+  const int modifier = nparams >= 2 ? params[1] : 1;
+
+  if (linuxFunction) {
+    if (final >= 'A' && final <= 'E') return {keyEvent(kForms[F1 + (final - 'A')].plain), consumed};
+    return {std::nullopt, consumed};
+  }
+  if (prefix == '<') return {std::nullopt, consumed};  // an SGR mouse report nobody asked for
+  if (prefix != 0) return {std::nullopt, consumed};
+  std::optional<KeyCode> key;
+  switch (final) {
+    case 'A':
+      key = withModifier(UP, modifier);
+      break;
+    case 'B':
+      key = withModifier(DOWN, modifier);
+      break;
+    case 'C':
+      key = withModifier(RIGHT, modifier);
+      break;
+    case 'D':
+      key = withModifier(LEFT, modifier);
+      break;
+    case 'H':
+      key = withModifier(HOME, modifier);
+      break;
+    case 'F':
+      key = withModifier(END, modifier);
+      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      key = withModifier(static_cast<Base>(F1 + (final - 'P')), modifier);
+      break;
+    case 'Z':
+      key = key::SHIFT_TAB;
+      break;
+    case '~':
+      if (nparams >= 3 && params[0] == 27)
+        key = modifiedChar(params[2], params[1]);
+      else if (nparams >= 1)
+        key = tildeKey(params[0], modifier);
+      break;
+    case '^':  // rxvt: the same numbers with Ctrl
+      if (nparams >= 1) key = tildeKey(params[0], 5);
+      break;
+    case 'u':
+      if (nparams >= 1) key = modifiedChar(params[0], modifier);
+      break;
+    case 'M':
+      // An X10 mouse report: three raw bytes follow the final byte.
+      if (nparams == 0) consumed = std::min(in.size(), consumed + 3);
+      break;
+    default:
+      break;
+  }
+  if (!key) return {std::nullopt, consumed};
+  return {keyEvent(*key), consumed};
+}
+
+// ESC O X: keys in application mode.
+std::optional<KeyCode> ss3Key(char32_t c) {
+  switch (c) {
+    case 'A':
+      return kForms[UP].plain;
+    case 'B':
+      return kForms[DOWN].plain;
+    case 'C':
+      return kForms[RIGHT].plain;
+    case 'D':
+      return kForms[LEFT].plain;
+    case 'H':
+      return kForms[HOME].plain;
+    case 'F':
+      return kForms[END].plain;
+    case 'P':
+      return kForms[F1].plain;
+    case 'Q':
+      return kForms[F2].plain;
+    case 'R':
+      return kForms[F3].plain;
+    case 'S':
+      return kForms[F4].plain;
+    case 'M':
+      return key::ENTER;
+    default:
+      break;
+  }
+  // The numeric keypad in application mode: ESC O p .. y are 0 .. 9.
+  static constexpr std::string_view kKeypad = "pqrstuvwxyjkmnol";
+  static constexpr std::string_view kKeypadChars = "0123456789*+-./,";
+  if (c < 0x80) {
+    if (auto pos = kKeypad.find(static_cast<char>(c)); pos != std::string_view::npos)
+      return asciiKey(kKeypadChars[pos]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const ExtendedKeyName> extendedKeyNames() { return kExtendedNames; }
+
+void KeyDecoder::bindKey(int cursesKey, KeyCode code) { bound_[cursesKey] = code; }
+
+KeyDecoder::Result KeyDecoder::decode(std::span<const TermInput> in) const {
+  if (in.empty()) return {std::nullopt, 0};
+  const TermInput& first = in[0];
+  if (first.kind == TermInput::Kind::Mouse)
+    return {InputEvent{InputEvent::Kind::Mouse, 0, first.mouse}, 1};
+  if (first.kind == TermInput::Kind::Key) {
+    const int number = static_cast<int>(first.value);
+    if (auto it = bound_.find(number); it != bound_.end()) return {keyEvent(it->second), 1};
+    if (auto code = standardKey(number)) return {keyEvent(*code), 1};
+    return {std::nullopt, 1};
+  }
+  if (first.value == 0x1B && isChar(in, 1)) {
+    const char32_t next = in[1].value;
+    if (next == '[') {
+      if (in.size() == 2) return {keyEvent(altOf('[')), 2};
+      return decodeCsi(in);
+    }
+    if (next == 'O') {
+      if (isChar(in, 2)) {
+        if (auto code = ss3Key(in[2].value)) return {keyEvent(*code), 3};
+      }
+      return {keyEvent(altOf('o')), 2};
+    }
+    if (KeyCode alt = altOf(next)) return {keyEvent(alt), 2};
+    // ESC ESC and ESC before anything else: the ESC stands alone.
+  }
+  if (auto code = plainChar(first.value)) return {keyEvent(*code), 1};
+  return {std::nullopt, 1};
+}
+
+std::vector<TermInput> charsOf(std::string_view utf8) {
+  std::vector<TermInput> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    int length = b < 0x80           ? 1
+                 : (b >> 5) == 0x6  ? 2
+                 : (b >> 4) == 0xE  ? 3
+                 : (b >> 3) == 0x1E ? 4
+                                    : 0;
+    if (length == 0 || i + length > utf8.size()) {
+      out.push_back(TermInput::character(b));  // not UTF-8: the byte as it stands
+      ++i;
+      continue;
+    }
+    char32_t cp = length == 1 ? b : b & (0x7F >> length);
+    for (int k = 1; k < length; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out.push_back(TermInput::character(cp));
+    i += length;
+  }
+  return out;
+}
+
+std::optional<MouseReport> mouseReportOf(unsigned long buttonState, int row, int col) {
+  const mmask_t state = static_cast<mmask_t>(buttonState);
+  MouseReport report{row, col, false, false};
+  report.leftPressed = (state & (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                                 BUTTON1_TRIPLE_CLICKED)) != 0;
+  report.rightPressed = (state & (BUTTON3_PRESSED | BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED |
+                                  BUTTON3_TRIPLE_CLICKED)) != 0;
+  if (report.leftPressed || report.rightPressed || (state & REPORT_MOUSE_POSITION)) return report;
+  return std::nullopt;
+}
+
+}  // namespace vantorel::kit

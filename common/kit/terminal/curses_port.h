@@ -1,0 +1,53 @@
+// The curses port: the kit's screen on the controlling terminal, through
+// ncursesw.
+//
+// The port opens /dev/tty itself, so the programs' standard output may be
+// redirected, and works on the alternate screen, so a normal end gives the
+// sysop's screen back as it was. Every cell byte is shown as its code page
+// 437 glyph (control bytes too: nothing from a log or a record reaches the
+// terminal raw); PC attributes become the terminal's colours, or reverse and
+// bold on a monochrome terminal (or with NO_COLOR set); where the terminal can
+// redefine colours the exact VGA palette is used and given back at the end.
+// Keys, escape sequences and mouse reports become BIOS key codes and mouse
+// reports. Signals that end the process, and SIGTSTP, give the terminal back
+// first; a resize redraws; a terminal smaller than 80 x 25 shows what fits
+// with a notice of the size it needs.
+#pragma once
+
+#include <memory>
+
+#include "common/kit/terminal/port.h"
+
+namespace vantorel::kit {
+
+class CursesPort : public TerminalPort {
+ public:
+  CursesPort();
+  ~CursesPort() override;  // ends a session still open (EndMode::Restore)
+  CursesPort(const CursesPort&) = delete;
+  CursesPort& operator=(const CursesPort&) = delete;
+
+  // False when /dev/tty cannot be opened, is not a terminal, or curses does
+  // not know the terminal type.
+  bool begin() override;
+  void end(EndMode mode, const Screen& lastScreen) override;
+  void present(const Screen& screen) override;
+  InputEvent readEvent(std::optional<Ticks> deadline) override;
+  bool inputWaiting() override;
+  void discardTypeahead() override;
+  Ticks ticks() override;
+  bool mousePresent() override;
+  void showMousePointer(bool shown) override;
+  void beep() override;
+  bool monochrome() const override;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The PC clock's tick count for a monotonic clock reading in nanoseconds.
+Ticks ticksOfNanoseconds(unsigned long long nanoseconds);
+
+}  // namespace vantorel::kit

@@ -1,0 +1,141 @@
+#include "common/kit/terminal/curses_signals.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vantorel::kit::curses_signals {
+
+namespace {
+
+// Signals that end the process, and the job-control pair.
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                           SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// Every disposition touched while curses runs: ours, and SIGWINCH, which
+// curses itself handles.
+constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                        SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kCount = sizeof kAll / sizeof kAll[0];
+
+struct sigaction gSaved[kCount];
+bool gSavedValid = false;
+
+// What a handler needs, in static storage: no allocation in a handler.
+char gReset[1024];
+std::size_t gResetLength = 0;
+int gFd = -1;
+struct termios gModes;
+volatile sig_atomic_t gArmed = 0;
+volatile sig_atomic_t gResumed = 0;
+bool gAtExitRegistered = false;
+
+void writeAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void restoreNow() {
+  if (!gArmed) return;
+  const int savedErrno = errno;
+  writeAll(gFd, gReset, gResetLength);
+  ::tcsetattr(gFd, TCSADRAIN, &gModes);
+  errno = savedErrno;
+}
+
+void setHandler(int sig, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns to the port's loop
+  ::sigaction(sig, &action, nullptr);
+}
+
+void onEndingSignal(int sig) {
+  restoreNow();
+  gArmed = 0;
+  setHandler(sig, SIG_DFL);
+  // Blocked while this handler runs: delivered with the default action as
+  // soon as it returns (a fault then ends the process at the faulting
+  // instruction, as it would have without us).
+  ::raise(sig);
+}
+
+void onContinue(int) { gResumed = 1; }
+
+void onStop(int) {
+  restoreNow();
+  setHandler(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(SIGTSTP);  // stops here until SIGCONT
+  setHandler(SIGTSTP, onStop);
+  gResumed = 1;
+}
+
+void atExit() { restoreNow(); }
+
+bool ignoredBefore(int sig) {
+  if (!gSavedValid) return false;
+  for (int i = 0; i < kCount; ++i) {
+    if (kAll[i] == sig) return gSaved[i].sa_handler == SIG_IGN;
+  }
+  return false;
+}
+
+}  // namespace
+
+void saveDispositions() {
+  for (int i = 0; i < kCount; ++i) ::sigaction(kAll[i], nullptr, &gSaved[i]);
+  gSavedValid = true;
+}
+
+void install(int fd, const termios& modes, std::string_view resetSequence) {
+  gArmed = 0;
+  gFd = fd;
+  gModes = modes;
+  gResetLength = resetSequence.size() < sizeof gReset ? resetSequence.size() : sizeof gReset;
+  std::memcpy(gReset, resetSequence.data(), gResetLength);
+  gResumed = 0;
+  gArmed = 1;
+  for (int sig : kEnding) {
+    // A signal the caller chose to ignore stays ignored (nohup keeps SIGHUP).
+    if (!ignoredBefore(sig)) setHandler(sig, onEndingSignal);
+  }
+  setHandler(SIGTSTP, onStop);
+  setHandler(SIGCONT, onContinue);
+  if (!gAtExitRegistered) {
+    std::atexit(atExit);
+    gAtExitRegistered = true;
+  }
+}
+
+void uninstall() {
+  gArmed = 0;
+  if (!gSavedValid) return;
+  for (int i = 0; i < kCount; ++i) ::sigaction(kAll[i], &gSaved[i], nullptr);
+  gSavedValid = false;
+}
+
+bool takeResumed() {
+  if (!gResumed) return false;
+  gResumed = 0;
+  return true;
+}
+
+void restoreTerminal() { restoreNow(); }
+
+}  // namespace vantorel::kit::curses_signals

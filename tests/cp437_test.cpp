@@ -1,0 +1,49 @@
+#include "common/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace vantorel::cp437 {
+namespace {
+
+TEST(Cp437, EveryByteButNulSurvivesARoundTripThroughUnicode) {
+  for (int b = 1; b < 256; ++b) {
+    auto back = fromUnicode(toUnicode(static_cast<std::uint8_t>(b)));
+    ASSERT_TRUE(back.has_value()) << "byte 0x" << std::hex << b;
+    EXPECT_EQ(*back, b) << "byte 0x" << std::hex << b;
+  }
+}
+
+TEST(Cp437, NulShowsBlankAndTheBlankReadsBackAsSpace) {
+  EXPECT_EQ(toUnicode(0x00), U' ');
+  EXPECT_EQ(toUtf8(0x00), " ");
+  EXPECT_EQ(fromUnicode(U' '), std::uint8_t{0x20});
+}
+
+TEST(Cp437, KnownGlyphsInUtf8) {
+  struct Case {
+    std::uint8_t byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x01, "☺"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"}, {0x1B, "←"}, {0x1F, "▼"},
+      {0x41, "A"}, {0x7F, "⌂"}, {0x80, "Ç"}, {0x9E, "₧"}, {0xB0, "░"}, {0xB3, "│"},
+      {0xC4, "─"}, {0xC9, "╔"}, {0xCD, "═"}, {0xDB, "█"}, {0xDC, "▄"}, {0xDD, "▌"},
+      {0xDE, "▐"}, {0xDF, "▀"}, {0xE1, "ß"}, {0xE6, "µ"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(toUtf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
+}
+
+TEST(Cp437, CodePointsOutsideTheCodePageHaveNoByte) {
+  EXPECT_FALSE(fromUnicode(U'€').has_value());
+  EXPECT_FALSE(fromUnicode(U'\u2400').has_value());
+  EXPECT_FALSE(fromUnicode(0x1F600).has_value());
+}
+
+TEST(Cp437, ControlBytesInTextBecomeTheirGlyphs) {
+  EXPECT_EQ(bytesToUtf8(std::string_view("\x01\tA\r\n\x1b\x7f\xc9\xcd\xbb\0x", 12)),
+            "☺○A♪◙←⌂╔═╗ x");
+}
+
+}  // namespace
+}  // namespace vantorel::cp437

@@ -1,0 +1,164 @@
+#include "common/kit/terminal/curses_keys.h"
+
+#define NCURSES_NOMACROS 1
+#define NCURSES_WIDECHAR 1
+#include <gtest/gtest.h>
+#include <ncursesw/curses.h>
+
+#include <cstdio>
+#include <string>
+
+namespace vantorel::kit {
+namespace {
+
+// Decodes all of the input, as the port does key after key.
+std::vector<KeyCode> decodeAll(const KeyDecoder& decoder, std::vector<TermInput> input) {
+  std::vector<KeyCode> keys;
+  std::span<const TermInput> rest(input);
+  while (!rest.empty()) {
+    KeyDecoder::Result r = decoder.decode(rest);
+    if (r.consumed == 0) {
+      ADD_FAILURE() << "decoder consumed nothing";
+      break;
+    }
+    if (r.event && r.event->kind == InputEvent::Kind::Key) keys.push_back(r.event->key);
+    rest = rest.subspan(r.consumed);
+  }
+  return keys;
+}
+
+std::string show(const std::vector<KeyCode>& keys) {
+  std::string s;
+  char buf[8];
+  for (KeyCode k : keys) {
+    std::snprintf(buf, sizeof buf, "%04X ", k);
+    s += buf;
+  }
+  return s;
+}
+
+TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
+  struct Case {
+    const char* bytes;
+    std::vector<KeyCode> keys;
+  };
+  const Case cases[] = {
+      {"\r", {key::ENTER}},
+      {"\n", {key::CTRL_ENTER}},
+      {"\t", {key::TAB}},
+      {"\x7f", {key::BACKSPACE}},
+      {"\b", {key::BACKSPACE}},
+      {"\x1b", {key::ESC}},
+      {"\x1b\x1b", {key::ESC, key::ESC}},
+      {"\x1bx", {key::ALT_X}},
+      {"\x1bX", {key::ALT_X}},
+      {"\x1b"
+       "1",
+       {0x7800}},
+      {"aZ 9~", {0x1E61, 0x2C5A, 0x3920, 0x0A39, 0x297E}},
+      {"\x01\x1a\x03", {0x1E01, 0x2C1A, 0x2E03}},
+      {"\x1bOP\x1bOS", {key::F1, key::F4}},
+      {"\x1b[11~\x1b[15~\x1b[17~\x1b[21~", {key::F1, key::F5, key::F6, key::F10}},
+      {"\x1b[[A\x1b[[E", {key::F1, key::F5}},
+      {"\x1b[1;2P\x1b[21;5~\x1b[15;3~", {0x5400, 0x6700, 0x6C00}},
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {key::UP, key::DOWN, key::RIGHT, key::LEFT}},
+      {"\x1bOA\x1bOD", {key::UP, key::LEFT}},
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH", {key::HOME, key::END, key::HOME, key::END, key::HOME}},
+      {"\x1b[1;5H\x1b[1;5F", {key::CTRL_HOME, key::CTRL_END}},
+      {"\x1b[7^\x1b[8^\x1b[7;5~", {key::CTRL_HOME, key::CTRL_END, key::CTRL_HOME}},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {key::INS, key::DEL, key::PGUP, key::PGDN}},
+      {"\x1b[Z", {key::SHIFT_TAB}},
+      {"\x1b[27;5;13~\x1b[13;5u\x1b[9;2u", {key::CTRL_ENTER, key::CTRL_ENTER, key::SHIFT_TAB}},
+      {"\x1b[1;5D\x1b[1;5C", {0x7300, 0x7400}},
+      // Sequences nobody knows, cut short, or mouse reports: dropped, not typed.
+      {"\x1b[99~a", {0x1E61}},
+      {"\x1b[1;5", {}},
+      {"\x1b[<0;10;5M", {}},
+      {"\x1b[M !!b", {0x3062}},
+      {"\x1b[", {0x1A00}},
+      {"\x1bO", {0x1800}},
+      // Typed characters beyond ASCII: the code page byte where it has one.
+      {"é½█", {0x0082, 0x00AB, 0x00DB}},
+      {"€\xc2\x85☺", {}},
+  };
+  KeyDecoder decoder;
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(decodeAll(decoder, charsOf(c.bytes))), show(c.keys))
+        << "bytes: " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(CursesKeys, NcursesKeyNumbersBecomeBiosCodes) {
+  struct Case {
+    int cursesKey;
+    KeyCode code;
+  };
+  const Case cases[] = {
+      {KEY_F(1), key::F1},     {KEY_F(10), key::F10},      {KEY_F(12), 0x8600},
+      {KEY_F(13), 0x5400},     {KEY_F(25), 0x5E00},        {KEY_F(49), 0x6800},
+      {KEY_UP, key::UP},       {KEY_DOWN, key::DOWN},      {KEY_LEFT, key::LEFT},
+      {KEY_RIGHT, key::RIGHT}, {KEY_HOME, key::HOME},      {KEY_END, key::END},
+      {KEY_PPAGE, key::PGUP},  {KEY_NPAGE, key::PGDN},     {KEY_IC, key::INS},
+      {KEY_DC, key::DEL},      {KEY_BTAB, key::SHIFT_TAB}, {KEY_BACKSPACE, key::BACKSPACE},
+      {KEY_ENTER, key::ENTER}, {KEY_A1, key::HOME},        {KEY_C3, key::PGDN},
+      {KEY_FIND, key::HOME},   {KEY_SELECT, key::END},
+  };
+  KeyDecoder decoder;
+  for (const Case& c : cases) {
+    std::vector<TermInput> in{TermInput::cursesKey(c.cursesKey)};
+    EXPECT_EQ(show(decodeAll(decoder, in)), show({c.code})) << "key " << keyname(c.cursesKey);
+  }
+  std::vector<TermInput> unknown{TermInput::cursesKey(KEY_B2), TermInput::cursesKey(KEY_MAX + 7)};
+  EXPECT_EQ(show(decodeAll(decoder, unknown)), "");
+}
+
+TEST(CursesKeys, ExtendedKeyNumbersFoundAtStartAreBound) {
+  KeyDecoder decoder;
+  decoder.bindKey(KEY_MAX + 7, key::CTRL_HOME);
+  decoder.bindKey(KEY_MAX + 9, key::CTRL_END);
+  std::vector<TermInput> in{TermInput::cursesKey(KEY_MAX + 9), TermInput::cursesKey(KEY_MAX + 7)};
+  EXPECT_EQ(show(decodeAll(decoder, in)), show({key::CTRL_END, key::CTRL_HOME}));
+
+  bool home = false, end = false;
+  for (const ExtendedKeyName& n : extendedKeyNames()) {
+    home |= std::string(n.name) == "kHOM5" && n.code == key::CTRL_HOME;
+    end |= std::string(n.name) == "kEND5" && n.code == key::CTRL_END;
+  }
+  EXPECT_TRUE(home && end);
+}
+
+TEST(CursesKeys, AnEscBeforeAFunctionKeyStandsAlone) {
+  KeyDecoder decoder;
+  std::vector<TermInput> in{TermInput::character(0x1B), TermInput::cursesKey(KEY_F(1))};
+  EXPECT_EQ(show(decodeAll(decoder, in)), show({key::ESC, key::F1}));
+}
+
+TEST(CursesKeys, MouseEventsBecomeReportsAndReleasesAreDropped) {
+  auto press = mouseReportOf(BUTTON1_PRESSED, 3, 7);
+  ASSERT_TRUE(press);
+  EXPECT_EQ(press->row, 3);
+  EXPECT_EQ(press->col, 7);
+  EXPECT_TRUE(press->leftPressed);
+  EXPECT_FALSE(press->rightPressed);
+
+  auto right = mouseReportOf(BUTTON3_PRESSED, 0, 0);
+  ASSERT_TRUE(right);
+  EXPECT_TRUE(right->rightPressed);
+  EXPECT_FALSE(right->leftPressed);
+
+  auto moved = mouseReportOf(REPORT_MOUSE_POSITION, 24, 79);
+  ASSERT_TRUE(moved);
+  EXPECT_FALSE(moved->leftPressed || moved->rightPressed);
+
+  EXPECT_FALSE(mouseReportOf(BUTTON1_RELEASED, 3, 7));
+
+  KeyDecoder decoder;
+  std::vector<TermInput> in{TermInput::mouseEvent(*press)};
+  auto r = decoder.decode(in);
+  ASSERT_TRUE(r.event);
+  EXPECT_EQ(r.event->kind, InputEvent::Kind::Mouse);
+  EXPECT_EQ(r.event->mouse.col, 7);
+}
+
+}  // namespace
+}  // namespace vantorel::kit
