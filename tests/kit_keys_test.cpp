@@ -216,6 +216,40 @@ TEST_F(KeyReadTest, MouseReportsReadAsKeysCountingMovementFromWhereThePointerSto
   }
 }
 
+TEST_F(KeyReadTest, MouseMovementCountsOnlyFromWhereAReportLastFoundThePointer) {
+  struct Step {
+    MouseMode mode;
+    int row, col;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // the mode is set before each report
+    std::vector<KeyCode> keys;
+  };
+  constexpr MouseMode ON = MouseMode::Keys, OFF = MouseMode::Off;
+  const Case cases[] = {
+      // The terminal's pointer is not where the program placed it.
+      {"first report after placing", {{ON, 3, 10}, {ON, 3, 11}}, {}},
+      {"moved after placing", {{ON, 3, 10}, {ON, 1, 10}}, {key::UP}},
+      {"moved while off", {{ON, 12, 49}, {OFF, 12, 20}, {ON, 12, 21}}, {}},
+      {"moved on after off", {{OFF, 12, 20}, {ON, 12, 21}, {ON, 12, 17}}, {key::LEFT}},
+  };
+  port_.setMousePresent(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kit kit(port_);
+    kit.setMouseMode(ON);
+    kit.placeMousePointer(12, 49);
+    std::vector<KeyCode> got;
+    for (const Step& step : c.steps) {
+      kit.setMouseMode(step.mode);
+      port_.mouse({step.row, step.col}).key(asciiKey('a'));
+      for (KeyCode k = kit.getKey(); k != asciiKey('a'); k = kit.getKey()) got.push_back(k);
+    }
+    EXPECT_EQ(got, c.keys);
+  }
+}
+
 TEST_F(KeyReadTest, MouseReportsAreIgnoredOutsideTheMouseMode) {
   port_.mouse({12, 49, true}).mouse({2, 49}).key(asciiKey('a'));
   EXPECT_EQ(kit_.getKey(), asciiKey('a'));

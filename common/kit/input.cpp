@@ -27,16 +27,20 @@ struct DepthGuard {
 }  // namespace
 
 KeyCode Kit::State::mouseKey(const MouseReport& report) {
-  if (mouseMode != MouseMode::Keys) return 0;
   // A terminal reports where the pointer is and cannot put it back in the
-  // middle: the movement since the last report moves a virtual pointer.
-  if (pointerKnown) {
-    virtualRow += report.row - pointerRow;
-    virtualCol += report.col - pointerCol;
-  }
+  // middle: the movement since the last report moves a virtual pointer. Where
+  // the pointer stands is followed in every mode, so that movement made while
+  // the mouse did not read as keys is never counted later.
+  const bool counted = pointerKnown && mouseMode == MouseMode::Keys;
+  const int rowMoved = report.row - pointerRow, colMoved = report.col - pointerCol;
   pointerKnown = true;
   pointerRow = report.row;
   pointerCol = report.col;
+  if (mouseMode != MouseMode::Keys) return 0;
+  if (counted) {
+    virtualRow += rowMoved;
+    virtualCol += colMoved;
+  }
   if (report.leftPressed) return key::ENTER;
   if (report.rightPressed) return key::ESC;
   KeyCode k = 0;

@@ -120,10 +120,15 @@ void Kit::hideMousePointer() {
 bool Kit::mousePointerShown() const { return state_->pointerShown; }
 
 void Kit::placeMousePointer(int row, int col) {
+  // The terminal's pointer stays where the sysop left it: movement is counted
+  // from where the next report finds it, and the virtual pointer starts again
+  // from the centre.
+  (void)row;
+  (void)col;
   State& s = *state_;
-  s.pointerKnown = true;
-  s.pointerRow = row;
-  s.pointerCol = col;
+  s.pointerKnown = false;
+  s.virtualRow = 12;
+  s.virtualCol = 40;
 }
 
 // --- help category -----------------------------------------------------------------

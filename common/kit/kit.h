@@ -186,8 +186,8 @@ class Kit {
   void showMousePointer();
   void hideMousePointer();
   bool mousePointerShown() const;
-  // Where the pointer is taken to stand: a terminal cannot move it, so this
-  // only sets the point from which the next movement is counted.
+  // A terminal cannot move its pointer: placing it only starts the counting
+  // of movement afresh, from wherever the next report finds the pointer.
   void placeMousePointer(int row, int col);
 
   // --- help category (the help reader builds on these) ---------------------------
