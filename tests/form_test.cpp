@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/kit/kit.h"
+#include "common/kit/program_exit.h"
 #include "common/kit/terminal/memory_port.h"
+#include "support/screen_text.h"
 
 namespace vantorel::kit {
 namespace {
@@ -381,6 +383,39 @@ TEST_F(FormTest, HotKeyHandingOnCtrlEnterCompletesTheForm) {
   EXPECT_EQ(checked, (std::vector<std::string>{"OK ", "   "}));
   EXPECT_STREQ(first, "OK ");
   EXPECT_EQ(port.scriptOverrun(), 0);
+}
+
+TEST(FormEndTest, AProgramEndInsideACheckLeavesTheKitReadyToGiveTheScreenBack) {
+  // Alt-X answered yes while a rejected field's error box waits: the end is
+  // thrown through the box, the check and the form read.
+  MemoryPort port;
+  Kit kit(port);
+  test::fillPattern(kit.screen());
+  kit.gotoxy(17, 33);
+  const Screen found = kit.screen();
+  ASSERT_TRUE(kit.saveScreen());
+  kit.addHotKey(key::ALT_X, [] { throw ProgramExit{0}; });
+  kit.hideCursor();
+  kit.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit.addShadow();
+  char name[16] = "";
+  {
+    Form form(kit, 0x30, 0x30);
+    form.defineField(
+        0, 32, name, "***************", Conversion::Mixed, 1,
+        [&](const char*) { return kit.showError("SysOp First Name Required"), 1; }, 3);
+    port.key(key::ENTER).wait(1).key(key::ALT_X);
+    EXPECT_THROW(form.read(), ProgramExit);
+  }
+  EXPECT_EQ(kit.windowCount(), 2);  // the form window and the error box
+  kit.restoreScreen();
+  kit.endSession(EndMode::Restore);
+  EXPECT_EQ(kit.windowCount(), 0);
+  EXPECT_TRUE(kit.screen() == found);
+  EXPECT_TRUE(port.lastFrame() == found);
+  EXPECT_EQ(kit.fillChar(), ' ');
+  port.wait(1).key(key::ALT_X);  // hot keys still run after the throw
+  EXPECT_THROW(kit.timedKeyWait(5), ProgramExit);
 }
 
 }  // namespace

@@ -185,6 +185,20 @@ TEST_F(OutputTest, PrintingPastTheLastRowScrollsTheInsideUp) {
   EXPECT_EQ(kit_.screen().text(5, 0, 80), outside.text(5, 0, 80));
 }
 
+TEST_F(OutputTest, SixteenFullLinesShowAsWrittenInAHelpSizedInsideAndTheSeventeenthsEndScrolls) {
+  kit_.openWindow(3, 8, 21, 71, 0, 0x79, 0x79);  // inside 17 rows of 62
+  const auto line = [](int n) { return std::string(61, static_cast<char>('a' + n)) + "|"; };
+  for (int n = 0; n < 16; ++n) kit_.print(line(n) + "\r\n");
+  for (int n = 0; n < 16; ++n) EXPECT_EQ(kit_.screen().text(4 + n, 9, 62), line(n)) << n;
+  EXPECT_EQ(kit_.screen().text(20, 9, 62), std::string(62, ' '));
+  kit_.print(line(16));
+  EXPECT_EQ(kit_.screen().text(4, 9, 62), line(0));
+  EXPECT_EQ(kit_.screen().text(20, 9, 62), line(16));
+  kit_.print("\r\n");
+  for (int n = 1; n <= 16; ++n) EXPECT_EQ(kit_.screen().text(3 + n, 9, 62), line(n)) << n;
+  EXPECT_EQ(kit_.screen().text(20, 9, 62), std::string(62, ' '));
+}
+
 TEST_F(OutputTest, FormattedTextIsBoundedWhateverTheArguments) {
   test::fillPattern(kit_.screen());
   const Screen outside = kit_.screen();
