@@ -116,6 +116,33 @@ TEST(BulletinPages, UnpaddedBbsNameIsRightAlignedInTwentyFive) {
                       "    \xBA@07@ \n");
 }
 
+TEST(BulletinPages, DetailColumnsPadEachFieldToItsWidth) {
+  struct Case {
+    std::string name;
+    CallerInfo caller;
+    std::string line;
+  };
+  CallerInfo nobody{};  // a drop before any sign-on: only the drop time is known
+  setSlot(nobody.dropTime, "14:31");
+  CallerInfo local = johnSmith();
+  setSlot(local.connectSpeed, "locally");
+  setSlot(local.callDate, "1-5");
+  setSlot(local.ansiFlag, "N");
+  setSlot(local.mnpFlag, "N");
+  const std::vector<Case> cases = {
+      {"nothing but the drop time", nobody,
+       "@0F@" + std::string(8 + 26, ' ') + " 14:31  " +
+           std::string(10 + 1 + 4 + 1 + 3 + 1 + 4 + 1, ' ') + "@07@    \n"},
+      {"a local caller with a short date", local,
+       "@0F@        JOHN SMITH                 14:31     locally    N   N 1-5  @07@    \n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 1, test.caller));
+    EXPECT_EQ(lines.at(5), test.line);
+  }
+}
+
 TEST(BulletinPages, LongNamesWidenTheLineAndStopAtTwentyNine) {
   struct Case {
     std::string first, last, nameColumn;

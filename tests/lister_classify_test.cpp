@@ -180,6 +180,19 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
       // A name that runs to the line's end stops there, before the newline.
       {"0[:01 on locally\n", SignOnResult::CallerTaken, "locally", "on", "locally", "OLDDATE"},
       {"0[:01 on locally", SignOnResult::CallerTaken, "locally", "on", "locally", "OLDDATE"},
+      // A NUL ends the line: nothing after it is a speed, a "[" or a comma.
+      {"14:05 JOHN SMITH [1] at fast bps on 1\0 2400 \n"s, SignOnResult::CouldNotFigureOut,
+       "OLDSPD", "OLDFIRST", "OLDLAST", "OLDDATE"},
+      {"14:05 JOHN SMITH at 2400 bps on 1\0[1], 01-15-93\n"s, SignOnResult::SpeedTaken, " 2400",
+       "OLDFIRST", "OLDLAST", "OLDDATE"},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\0, 99-99-99\n"s,
+       SignOnResult::CallerTaken, " 2400", "JOHN", "SMITH", "01-15-93"},
+      // A "00 " less than three characters from the start gives only what
+      // lies from the start to one past its zeros.
+      {"00 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "00", "N", "SMITH",
+       "01-15-93"},
+      {"100 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "100", "HN",
+       "SMITH", "01-15-93"},
   };
   for (const SignOnCase& test : cases) {
     SCOPED_TRACE("line: \"" + test.line + "\"");

@@ -380,15 +380,18 @@ class RecordingEcho final : public RunEcho {
 
 class ListerRunInProcess : public ListerRun {
  protected:
-  // Runs "vantorun 001 F" here; returns the exit code.
-  int runHere(RunState& state, RecordingEcho& echo) {
+  // Runs "vantorun 001 F" (or the arguments given) here; returns the exit code.
+  int runHere(RunState& state, RecordingEcho& echo,
+              std::vector<std::string> arguments = {"001", "F"}) {
     testing::CurrentDirScope here(tree_.path());
     setenv("VANTOREL_DRIVE_C", tree_.file("C").c_str(), 1);
-    char program[] = "vantorun", node[] = "001", option[] = "F";
-    char* argv[] = {program, node, option, nullptr};
+    std::string program = "vantorun";
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int code;
     try {
-      code = runLister(3, argv, state, echo);
+      code = runLister(static_cast<int>(argv.size()) - 1, argv.data(), state, echo);
     } catch (const ProgramExit& exit) {
       code = exit.code;
     }
@@ -414,6 +417,26 @@ TEST_F(ListerRunInProcess, EchoesNamedSignOnsAndDropsInTheLogsOrder) {
                                                    "\tand  DROPPED CARRIER at 14:42\n"}));
 }
 
+TEST_F(ListerRunInProcess, OnlyAWholeFInEitherCaseSwitchesTheWaitsOff) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool noWait;
+  };
+  const std::vector<Case> cases = {
+      {{"001", "F"}, true}, {{"001", "f"}, true},   {{"001", "FF"}, false},
+      {{"001", "x"}, false}, {{"001", ""}, false}, {{"001"}, false},
+  };
+  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  for (const Case& test : cases) {
+    SCOPED_TRACE("option: " +
+                 (test.arguments.size() > 1 ? "\"" + test.arguments[1] + "\"" : "(none)"));
+    RunState state;
+    RecordingEcho echo;
+    ASSERT_EQ(runHere(state, echo, test.arguments), 0);
+    EXPECT_EQ(state.noWait, test.noWait);
+  }
+}
+
 TEST_F(ListerRunInProcess, CountsEveryPieceOfTheLogAsALine) {
   struct Case {
     std::string name;
@@ -425,6 +448,8 @@ TEST_F(ListerRunInProcess, CountsEveryPieceOfTheLogAsALine) {
       {"three lines of no interest", dosLines({"14:00 a", "14:01 b", "14:02 c"}), 3},
       {"a line of 600 characters", std::string(600, 'x') + "\r\n", 2},
       {"a line of 499 characters and its newline", std::string(499, 'x') + "\r\n", 2},
+      // Its CR is the 499th byte, but CR LF is one character.
+      {"a line of 498 characters and its newline", std::string(498, 'x') + "\r\n", 1},
       {"lines after a Ctrl-Z", "14:00 a\r\n\x1A" "14:01 b\r\n", 1},
       {"no newline at the end", "14:00 a\r\n14:01 b", 2},
   };
