@@ -6,6 +6,7 @@
 
 #include "common/record.h"
 #include "lister/classify.h"
+#include "support/reference_classifier.h"
 
 namespace vantorel {
 namespace {
@@ -26,22 +27,7 @@ const char* kindName(LineKind kind) {
   return "?";
 }
 
-// The classification rules taken word for word, one search per word, in the
-// order they are given. The classifier must agree with it on every line.
-LineKind referenceKind(std::string line) {
-  line = line.substr(0, line.find('\0'));
-  auto has = [&](const char* word) { return line.find(word) != std::string::npos; };
-  if (line.size() > 2 && line[2] == ':' &&
-      (has(" on locally") || (has(" at ") && has(" bps on ")))) {
-    return LineKind::SignOn;
-  }
-  if (line.size() > 6 && line[6] == '*' && has("Databits") && has("ANSI") && has("MNP") &&
-      has("CONF")) {
-    return LineKind::ConnectDetails;
-  }
-  if (has("DROPPING CARRIER")) return LineKind::CarrierDrop;
-  return LineKind::None;
-}
+using testing::referenceKind;
 
 CallerInfo callerWithOldValues() {
   CallerInfo caller{};

@@ -8,25 +8,14 @@
 #include <string_view>
 
 #include "lister/classify.h"
+#include "support/reference_classifier.h"
 
 namespace {
 
 using vantorel::CallerInfo;
 using vantorel::LineKind;
 
-LineKind referenceKind(std::string_view line) {
-  auto has = [&](std::string_view word) { return line.find(word) != std::string_view::npos; };
-  if (line.size() > 2 && line[2] == ':' &&
-      (has(" on locally") || (has(" at ") && has(" bps on ")))) {
-    return LineKind::SignOn;
-  }
-  if (line.size() > 6 && line[6] == '*' && has("Databits") && has("ANSI") && has("MNP") &&
-      has("CONF")) {
-    return LineKind::ConnectDetails;
-  }
-  if (has("DROPPING CARRIER")) return LineKind::CarrierDrop;
-  return LineKind::None;
-}
+using vantorel::testing::referenceKind;
 
 template <std::size_t N>
 void checkField(const char (&field)[N]) {
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CallerInfo caller{};
   const LineKind kind = vantorel::classifyLine(line, caller);
-  if (kind != referenceKind(line.substr(0, line.find('\0')))) std::abort();
+  if (kind != referenceKind(line)) std::abort();
   // The takers are called for any line here, not only for their own kind.
   vantorel::takeSignOn(line, caller);
   vantorel::takeConnectDetails(line, caller);
