@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace vantorel {
 
@@ -20,95 +20,103 @@ const char* find(const char* from, const char* to, char c) {
 
 }  // namespace
 
+// Room kept beside a block for the unread tail of a line that is carried over
+// to the front when the next block comes; a longer tail makes the buffer grow.
+constexpr std::size_t CARRY_ROOM = 512;
+
 DosTextReader::DosTextReader(int fd, std::size_t blockSize)
-    : fd_(fd), blockSize_(blockSize > 0 ? blockSize : 1), block_(new char[blockSize_]) {}
+    : fd_(fd),
+      blockSize_(blockSize > 0 ? blockSize : 1),
+      buffer_(new char[blockSize_ + CARRY_ROOM]),
+      capacity_(blockSize_ + CARRY_ROOM) {}
 
 DosTextReader::~DosTextReader() = default;
 
-bool DosTextReader::fill() {
-  begin_ = end_ = 0;
-  if (ended_) return false;
-  for (;;) {
-    const ssize_t got = ::read(fd_, block_.get(), blockSize_);
-    if (got > 0) {
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
+void DosTextReader::fill() {
+  const std::size_t unread = end_ - begin_;
+  if (unread + blockSize_ > capacity_) {
+    std::unique_ptr<char[]> bigger(new char[unread + blockSize_]);
+    if (unread > 0) std::memcpy(bigger.get(), buffer_.get() + begin_, unread);
+    buffer_ = std::move(bigger);
+    capacity_ = unread + blockSize_;
+  } else if (unread > 0 && begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
+  }
+  begin_ = 0;
+  end_ = unread;
+  if (ended_) return;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.get() + end_, blockSize_);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
     if (got < 0) error_ = errno;
     ended_ = true;
-    return false;
+    return;
+  }
+  char* const fresh = buffer_.get() + end_;
+  // A Ctrl-Z ends the file: nothing from it on is text, and nothing after it
+  // is read.
+  if (const char* ctrlZ = find(fresh, fresh + got, CTRL_Z)) {
+    end_ += static_cast<std::size_t>(ctrlZ - fresh);
+    ended_ = true;
+  } else {
+    end_ += static_cast<std::size_t>(got);
+  }
+}
+
+bool DosTextReader::nextPiece(std::string_view& piece, std::size_t maxChars) {
+  if (maxChars == 0) return false;
+  // The LF is looked for from here on; the bytes before it hold none.
+  std::size_t searched = begin_;
+  for (;;) {
+    char* const start = buffer_.get() + begin_;
+    const std::size_t unread = end_ - begin_;
+    // A piece takes at most maxChars + 1 bytes: a CR LF at its end is one
+    // character. (The text never grows in translation.)
+    const std::size_t window = unread > maxChars ? maxChars + 1 : unread;
+    if (const char* lf = find(buffer_.get() + searched, start + window, LF)) {
+      std::size_t length = static_cast<std::size_t>(lf - start) + 1;
+      std::size_t taken = length;
+      if (length >= 2 && lf[-1] == CR) {
+        // CR LF is one LF, written over the CR.
+        start[length - 2] = LF;
+        --length;
+      } else if (length > maxChars) {
+        // The LF is one place too far: it comes as the next piece.
+        length = taken = maxChars;
+      }
+      begin_ += taken;
+      piece = std::string_view(start, length);
+      return true;
+    }
+    // No LF: a full piece of the line when the window is full (its last
+    // byte, were it a CR, is no CR LF), or the last of the file.
+    if (window > maxChars || (ended_ && unread > 0)) {
+      const std::size_t length = unread < maxChars ? unread : maxChars;
+      begin_ += length;
+      piece = std::string_view(start, length);
+      return true;
+    }
+    if (ended_) {
+      begin_ = end_ = 0;
+      return false;
+    }
+    fill();
+    searched = unread;
   }
 }
 
 std::size_t DosTextReader::readLine(char* buffer, std::size_t capacity) {
   if (capacity == 0) return 0;
-  const std::size_t room = capacity - 1;
-  std::size_t out = 0;
-  bool lineDone = false;
-  while (!lineDone && out < room) {
-    if (begin_ == end_ && !fill()) break;
-    const char* const blockEnd = block_.get() + end_;
-    const char* p = block_.get() + begin_;
-    // What this piece may take from the block: up to the room left, the
-    // line's LF, or a Ctrl-Z, whichever comes first. The text never grows in
-    // translation, so the room left bounds the raw bytes too.
-    const char* stop = p + std::min(end_ - begin_, room - out);
-    if (const char* lf = find(p, stop, LF)) {
-      stop = lf + 1;
-      lineDone = true;
-    }
-    const char* const ctrlZ = find(p, stop, CTRL_Z);
-    if (ctrlZ != nullptr) {
-      stop = ctrlZ;
-      lineDone = false;
-    }
-    bool refilled = false;
-    for (;;) {
-      const char* const cr = find(p, stop, CR);
-      if (cr == nullptr) {
-        std::memcpy(buffer + out, p, static_cast<std::size_t>(stop - p));
-        out += static_cast<std::size_t>(stop - p);
-        p = stop;
-        break;
-      }
-      std::memcpy(buffer + out, p, static_cast<std::size_t>(cr - p));
-      out += static_cast<std::size_t>(cr - p);
-      p = cr + 1;
-      if (p == blockEnd) {
-        // The CR ends the block: whether it pairs with an LF is up to the
-        // first byte of the next one.
-        refilled = true;
-        if (fill() && block_[0] == LF) {
-          begin_ = 1;
-          buffer[out++] = LF;
-          lineDone = true;
-        } else {
-          buffer[out++] = CR;
-          lineDone = false;
-        }
-        break;
-      }
-      if (*p == LF) {
-        // CR LF: the pair is one LF, which ends the line (it may lie past
-        // the room, but the room always has a place for it here).
-        ++p;
-        buffer[out++] = LF;
-        lineDone = true;
-        break;
-      }
-      buffer[out++] = CR;  // a lone CR is an ordinary character
-    }
-    if (refilled) continue;
-    begin_ = static_cast<std::size_t>(p - block_.get());
-    if (ctrlZ != nullptr && p == ctrlZ) {
-      ended_ = true;
-      begin_ = end_ = 0;
-      break;
-    }
+  std::string_view piece;
+  if (!nextPiece(piece, capacity - 1)) {
+    buffer[0] = '\0';
+    return 0;
   }
-  buffer[out] = '\0';
-  return out;
+  std::memcpy(buffer, piece.data(), piece.size());
+  buffer[piece.size()] = '\0';
+  return piece.size();
 }
 
 DosTextWriter::DosTextWriter(int fd) : fd_(fd) { buffer_.reserve(BLOCK_SIZE); }

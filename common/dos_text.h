@@ -29,27 +29,35 @@ class DosTextReader {
   DosTextReader& operator=(const DosTextReader&) = delete;
   ~DosTextReader();
 
-  // Fills buffer with at most capacity - 1 characters and a NUL: the rest of
-  // the current line up to and including its LF, or a piece of it. Returns the
-  // number of characters stored (a line may hold NUL bytes, so callers use the
-  // count), or 0 at the end of the file (and always for a capacity below 2,
-  // which has no room for a character). Sets error() on a read failure; the
-  // characters taken before it are still handed out, then 0 follows.
+  // Hands out the rest of the current line up to and including its LF, or a
+  // piece of it, as a view of at most maxChars characters into the reader's
+  // own buffer, translated in place. The view stays valid until the next call
+  // of nextPiece or readLine. Returns false at the end of the file (and always
+  // for a maxChars of 0). Sets error() on a read failure; the characters
+  // taken before it are still handed out, then false follows.
+  bool nextPiece(std::string_view& piece, std::size_t maxChars);
+
+  // The same pieces copied: fills buffer with at most capacity - 1 characters
+  // and a NUL. Returns the number of characters stored (a line may hold NUL
+  // bytes, so callers use the count), or 0 at the end of the file (and always
+  // for a capacity below 2, which has no room for a character).
   std::size_t readLine(char* buffer, std::size_t capacity);
 
   bool error() const { return error_ != 0; }
   int errorNumber() const { return error_; }
 
  private:
-  // Reads the next block; false at the end of the file, after a Ctrl-Z or on
-  // a failure.
-  bool fill();
+  // Moves the unread bytes to the front of the buffer and reads one block
+  // after them, up to a Ctrl-Z; sets ended_ when nothing more can come (the
+  // end of the file, a Ctrl-Z or a failure).
+  void fill();
   int fd_;
   std::size_t blockSize_;
-  std::unique_ptr<char[]> block_;
-  std::size_t begin_ = 0;  // next unread byte of the block
-  std::size_t end_ = 0;    // end of the bytes the block holds
-  bool ended_ = false;     // end of file, Ctrl-Z or failure: nothing more is read
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;  // what buffer_ holds
+  std::size_t begin_ = 0;     // next unread byte of the buffer
+  std::size_t end_ = 0;       // end of the bytes the buffer holds
+  bool ended_ = false;        // end of file, Ctrl-Z or failure: nothing more is read
   int error_ = 0;
 };
 

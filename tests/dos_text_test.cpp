@@ -15,20 +15,35 @@ namespace {
 
 using testing::TempDir;
 
-// Every piece readLine hands out for a file holding bytes, read with the
-// given capacity.
+// The two ways of reading: pieces copied into a buffer, or views into the
+// reader's own block.
+enum class Reading { Copied, Viewed };
+
+const char* nameOf(Reading reading) { return reading == Reading::Copied ? "readLine" : "nextPiece"; }
+
+// Every piece the reader hands out for a file holding bytes, read with the
+// given capacity (a view holds at most capacity - 1 characters).
 std::vector<std::string> piecesOf(const TempDir& dir, const std::string& bytes,
-                                  std::size_t capacity, std::size_t blockSize) {
+                                  std::size_t capacity, std::size_t blockSize, Reading reading) {
   dir.write("in.txt", bytes);
   const int fd = open(dir.file("in.txt").c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
   DosTextReader reader(fd, blockSize);
   std::vector<std::string> pieces;
-  std::vector<char> buffer(capacity + 1, '#');
-  while (std::size_t length = reader.readLine(buffer.data(), capacity)) {
-    EXPECT_LT(length, capacity);
-    EXPECT_EQ(buffer[length], '\0');
-    pieces.emplace_back(buffer.data(), length);
+  if (reading == Reading::Copied) {
+    std::vector<char> buffer(capacity + 1, '#');
+    while (std::size_t length = reader.readLine(buffer.data(), capacity)) {
+      EXPECT_LT(length, capacity);
+      EXPECT_EQ(buffer[length], '\0');
+      pieces.emplace_back(buffer.data(), length);
+    }
+  } else {
+    std::string_view piece;
+    while (reader.nextPiece(piece, capacity - 1)) {
+      EXPECT_FALSE(piece.empty());
+      EXPECT_LT(piece.size(), capacity);
+      pieces.emplace_back(piece);
+    }
   }
   EXPECT_FALSE(reader.error());
   close(fd);
@@ -61,8 +76,9 @@ struct ReadCase {
   std::vector<std::string> pieces;
 };
 
-// Each case is read with the real block size and with tiny ones, so that
-// every CR, LF and Ctrl-Z also meets a block boundary.
+// Each case is read both ways, with the real block size and with tiny ones,
+// so that every CR, LF and Ctrl-Z also meets a block boundary, and lines
+// longer than a block are carried over from block to block.
 void expectPieces(const std::vector<ReadCase>& cases, bool tinyBlocksToo = true) {
   TempDir dir;
   const std::vector<std::size_t> blockSizes =
@@ -70,10 +86,14 @@ void expectPieces(const std::vector<ReadCase>& cases, bool tinyBlocksToo = true)
                     : std::vector<std::size_t>{DosTextReader::BLOCK_SIZE};
   for (const ReadCase& c : cases) {
     for (std::size_t blockSize : blockSizes) {
-      const std::vector<std::string> pieces = piecesOf(dir, c.input, c.capacity, blockSize);
-      EXPECT_EQ(printable(pieces), printable(c.pieces))
-          << "input " << (c.input.size() > 80 ? "(long)" : printable(c.input)) << " capacity "
-          << c.capacity << " block size " << blockSize;
+      for (Reading reading : {Reading::Copied, Reading::Viewed}) {
+        const std::vector<std::string> pieces =
+            piecesOf(dir, c.input, c.capacity, blockSize, reading);
+        EXPECT_EQ(printable(pieces), printable(c.pieces))
+            << nameOf(reading) << " input "
+            << (c.input.size() > 80 ? "(long)" : printable(c.input)) << " capacity "
+            << c.capacity << " block size " << blockSize;
+      }
     }
   }
 }
@@ -169,6 +189,10 @@ TEST(DosTextReaderTest, AReadFailureEndsTheFileAndIsReported) {
   EXPECT_EQ(reader.readLine(buffer, sizeof buffer), 0u);
   EXPECT_TRUE(reader.error());
   EXPECT_EQ(reader.errorNumber(), EISDIR);
+  DosTextReader viewing(fd);
+  std::string_view piece;
+  EXPECT_FALSE(viewing.nextPiece(piece, 499));
+  EXPECT_EQ(viewing.errorNumber(), EISDIR);
   close(fd);
 }
 

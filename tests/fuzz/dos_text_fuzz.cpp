@@ -1,12 +1,14 @@
-// Reads arbitrary bytes as DOS text with several buffer and block sizes and
-// compares every piece with a plain byte-by-byte reading; writes them back as
-// DOS text and checks the CR LF translation.
+// Reads arbitrary bytes as DOS text with several buffer and block sizes, both
+// copied and viewed in place, and compares every piece with a plain
+// byte-by-byte reading; writes them back as DOS text and checks the CR LF
+// translation.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/dos_text.h"
@@ -57,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t capacity : capacities) {
     const std::vector<std::string> expected = expectedPieces(data, size, capacity);
     for (size_t blockSize : blockSizes) {
+      // Copied into a buffer.
       if (lseek(fd, 0, SEEK_SET) != 0) abort();
       vantorel::DosTextReader reader(fd, blockSize);
       size_t count = 0;
@@ -70,6 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         total += length;
       }
       if (count != expected.size() || total > size || reader.error()) abort();
+
+      // Viewed in the reader's block.
+      if (lseek(fd, 0, SEEK_SET) != 0) abort();
+      vantorel::DosTextReader viewer(fd, blockSize);
+      std::string_view view;
+      count = 0;
+      while (viewer.nextPiece(view, capacity - 1)) {
+        if (view.empty() || view.size() > capacity - 1) abort();
+        if (count >= expected.size() || view != expected[count]) abort();
+        ++count;
+      }
+      if (count != expected.size() || viewer.error()) abort();
     }
   }
   close(fd);
