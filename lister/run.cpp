@@ -108,15 +108,12 @@ void passOnText(RunState& state) {
 // Step 12: every line of the log, classified, and a detail line per drop.
 void readActivityLog(RunState& state, RunEcho& echo) {
   DosTextReader reader(state.logFd);
-  char* const buffer = state.lineBuffer;
-  for (;;) {
-    const std::size_t count = reader.readLine(buffer, LINE_BUFFER_SIZE);
-    if (count == 0) break;
+  // Each line is looked at where the reader holds it, never copied.
+  std::string_view line;
+  while (reader.nextPiece(line, LINE_PIECE_CHARS)) {
     ++state.linesRead;
     // A NUL byte in the log ends the line, as it ends a C string; the
     // classifier sees to that.
-    const std::string_view line(buffer, count);
-
     switch (classifyLine(line, state.caller)) {
       case LineKind::SignOn:
         switch (takeSignOn(line, state.caller)) {

@@ -47,7 +47,9 @@ class SilentEcho final : public RunEcho {
   void droppedCarrier(std::string_view) override {}
 };
 
-inline constexpr std::size_t LINE_BUFFER_SIZE = 500;  // 499 characters and a NUL
+// A log line is read in pieces of at most this many characters, its newline
+// included when it fits; each piece counts as a line of its own.
+inline constexpr std::size_t LINE_PIECE_CHARS = 499;
 
 // Everything one run keeps from start to end. A program like this one would
 // hold it all in static storage for its whole run; here it is one object, so
@@ -68,7 +70,6 @@ struct RunState {
   int logFd = -1;
   BulletinFile bulletin;
   std::string pendingText;    // bulletin text not yet handed to the file's writer
-  char lineBuffer[LINE_BUFFER_SIZE] = {};
   std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
   PageState pages;
   CallerInfo caller{};
