@@ -37,6 +37,22 @@ class DosTextReader {
   // taken before it are still handed out, then false follows.
   bool nextPiece(std::string_view& piece, std::size_t maxChars);
 
+  // The bytes read ahead of the next piece as they stand in the file: CR LF
+  // not yet translated, nothing from a Ctrl-Z on. A caller may look over many
+  // lines at once here and pass over whole lines with skip(). Valid until the
+  // next call of nextPiece, readLine or skip.
+  std::string_view ahead() const { return std::string_view(buffer_.get() + begin_, end_ - begin_); }
+
+  // Passes over the first count bytes of ahead(), which must be whole lines:
+  // count is 0, or the count-th byte is an LF.
+  void skip(std::size_t count);
+
+  // Hands out the next line when the caller has found its end in ahead():
+  // the first count bytes, which end with its LF and hold no other. The same
+  // piece nextPiece would give for a line that short, without looking for the
+  // LF again.
+  std::string_view takeLine(std::size_t count);
+
   // The same pieces copied: fills buffer with at most capacity - 1 characters
   // and a NUL. Returns the number of characters stored (a line may hold NUL
   // bytes, so callers use the count), or 0 at the end of the file (and always

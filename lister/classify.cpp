@@ -19,10 +19,6 @@ void setField(char (&field)[N], std::string_view text) {
   field[length] = '\0';
 }
 
-bool contains(std::string_view line, std::string_view word) {
-  return line.find(word) != std::string_view::npos;
-}
-
 bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word) {
   return line.size() - pos >= word.size() && std::memcmp(line.data() + pos, word.data(),
                                                          word.size()) == 0;
@@ -34,63 +30,14 @@ constexpr std::size_t LOOKAHEAD = 2;
 
 #define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
 
-// Classifying is the read loop's hot path, so a line is looked at sixteen
-// bytes at a time, in at most two passes.
+bool contains(std::string_view line, std::string_view word) {
+  return line.find(word) != std::string_view::npos;
+}
+
+// A line is looked at sixteen bytes at a time, in one pass over its blanks.
+// (The read loop hands over only the lines that may matter: those that hold
+// " on", "PP" or a "*" at position 6; see look_ahead.h.)
 //
-// Most lines are of no interest, and the first pass shows it: a sign-on holds
-// " on" (in " on locally" or in " bps on "), a carrier drop holds "PP", and a
-// connect-details line has its "*" at position 6. A line with none of these
-// and no NUL is None; only the others go on to the pass over the blanks.
-
-// True when any of the 16 positions from p starts " on" or "PP" or holds a
-// NUL. Reads p[0] to p[17].
-#if defined(__SSE2__)
-VANTOREL_ALWAYS_INLINE bool chunkMayMatter(const char* p) {
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-  const __m128i on = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(' ')),
-                                                 _mm_cmpeq_epi8(next, _mm_set1_epi8('o'))),
-                                   _mm_cmpeq_epi8(after, _mm_set1_epi8('n')));
-  const __m128i pp = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('P')),
-                                   _mm_cmpeq_epi8(next, _mm_set1_epi8('P')));
-  const __m128i nul = _mm_cmpeq_epi8(here, _mm_setzero_si128());
-  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(on, pp), nul)) != 0;
-}
-#else
-VANTOREL_ALWAYS_INLINE bool chunkMayMatter(const char* p) {
-  for (std::size_t i = 0; i < CHUNK; ++i) {
-    if ((p[i] == ' ' && p[i + 1] == 'o' && p[i + 2] == 'n') || (p[i] == 'P' && p[i + 1] == 'P') ||
-        p[i] == '\0') {
-      return true;
-    }
-  }
-  return false;
-}
-#endif
-
-VANTOREL_ALWAYS_INLINE bool lineMayMatter(std::string_view line) {
-  const char* const begin = line.data();
-  const std::size_t size = line.size();
-  if (size > 6 && begin[6] == '*') return true;
-  if (size < CHUNK + LOOKAHEAD) {
-    // A short line from a copy with blanks after its end: a blank neither
-    // ends " on" nor makes "PP", and it is no NUL.
-    char copy[3 * CHUNK];
-    std::memset(copy, ' ', sizeof copy);
-    if (size > 0) std::memcpy(copy, begin, size);
-    return chunkMayMatter(copy) || (size > CHUNK && chunkMayMatter(copy + CHUNK));
-  }
-  // Chunks from the start, then the one that ends two before the line's end
-  // (it may go over positions seen already); the last two characters start
-  // no word and are tested for a NUL by themselves.
-  for (std::size_t offset = 0; offset + CHUNK + LOOKAHEAD <= size; offset += CHUNK) {
-    if (chunkMayMatter(begin + offset)) return true;
-  }
-  return chunkMayMatter(begin + size - CHUNK - LOOKAHEAD) || begin[size - 2] == '\0' ||
-         begin[size - 1] == '\0';
-}
-
 // The words the sign-on and carrier-drop tests look for all hold a blank, so
 // one pass over the blanks of a line answers every one of them: " on locally",
 // " at " and " bps on " begin with their blank, and "DROPPING CARRIER" has its
@@ -258,7 +205,6 @@ std::size_t nameEnd(std::string_view line, std::size_t from) {
 }  // namespace
 
 LineKind classifyLine(std::string_view line, CallerInfo& caller) {
-  if (!lineMayMatter(line)) return LineKind::None;
   const bool signOnPosition = line.size() > 2 && line[2] == ':';
   const Scan scan = scanLine(line, signOnPosition);
   const BlankWords& words = scan.words;

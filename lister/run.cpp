@@ -9,6 +9,7 @@
 #include "common/dos_path.h"
 #include "common/dos_text.h"
 #include "common/kit/program_exit.h"
+#include "lister/look_ahead.h"
 
 namespace vantorel {
 namespace {
@@ -105,40 +106,44 @@ void passOnText(RunState& state) {
   stop(1);
 }
 
+// One line of the log: classified, and acted on by its kind.
+void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
+  // A NUL byte in the log ends the line, as it ends a C string; the
+  // classifier sees to that.
+  switch (classifyLine(line, state.caller)) {
+    case LineKind::SignOn:
+      switch (takeSignOn(line, state.caller)) {
+        case SignOnResult::CallerTaken:
+          echo.signedOn(slotText(state.caller.firstName), slotText(state.caller.lastName));
+          break;
+        case SignOnResult::SpeedTaken:
+          break;
+        case SignOnResult::CouldNotFigureOut:
+          couldNotFigureOut(state, line);
+      }
+      break;
+    case LineKind::ConnectDetails:
+      takeConnectDetails(line, state.caller);
+      break;
+    case LineKind::CarrierDrop:
+      ++state.pages.dropCount;
+      echo.droppedCarrier(slotText(state.caller.dropTime));
+      writeDropLine(state.pendingText, state.record, state.pages, state.caller);
+      if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
+      break;
+    case LineKind::None:
+      break;
+  }
+}
+
 // Step 12: every line of the log, classified, and a detail line per drop.
+// Most lines are of no interest: a look over what the reader holds finds
+// them many at a time, and they are only counted. The others are classified
+// where the reader holds them, never copied.
 void readActivityLog(RunState& state, RunEcho& echo) {
   DosTextReader reader(state.logFd);
-  // Each line is looked at where the reader holds it, never copied.
-  std::string_view line;
-  while (reader.nextPiece(line, LINE_PIECE_CHARS)) {
-    ++state.linesRead;
-    // A NUL byte in the log ends the line, as it ends a C string; the
-    // classifier sees to that.
-    switch (classifyLine(line, state.caller)) {
-      case LineKind::SignOn:
-        switch (takeSignOn(line, state.caller)) {
-          case SignOnResult::CallerTaken:
-            echo.signedOn(slotText(state.caller.firstName), slotText(state.caller.lastName));
-            break;
-          case SignOnResult::SpeedTaken:
-            break;
-          case SignOnResult::CouldNotFigureOut:
-            couldNotFigureOut(state, line);
-        }
-        break;
-      case LineKind::ConnectDetails:
-        takeConnectDetails(line, state.caller);
-        break;
-      case LineKind::CarrierDrop:
-        ++state.pages.dropCount;
-        echo.droppedCarrier(slotText(state.caller.dropTime));
-        writeDropLine(state.pendingText, state.record, state.pages, state.caller);
-        if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
-        break;
-      case LineKind::None:
-        break;
-    }
-  }
+  feedLines(reader, LINE_PIECE_CHARS, state.linesRead,
+            [&](std::string_view line) { takeLine(state, echo, line); });
   if (reader.error()) {
     state.bulletin.abandon();
     std::printf("Unable to read %s: %s\n", state.logName.c_str(),

@@ -19,7 +19,9 @@ using testing::TempDir;
 // reader's own block.
 enum class Reading { Copied, Viewed };
 
-const char* nameOf(Reading reading) { return reading == Reading::Copied ? "readLine" : "nextPiece"; }
+const char* nameOf(Reading reading) {
+  return reading == Reading::Copied ? "readLine" : "nextPiece";
+}
 
 // Every piece the reader hands out for a file holding bytes, read with the
 // given capacity (a view holds at most capacity - 1 characters).
@@ -178,6 +180,29 @@ TEST(DosTextReaderTest, CrLfAcrossTheRealBlockBoundaryIsOneLf) {
   lf.insert(lf.end(), {x498 + "\n", "next"});
   cr.insert(cr.end(), {x498 + "\r", "q\n"});
   expectPieces({{head2 + "\r\nnext", 500, lf}, {head2 + "\rq\r\n", 500, cr}}, false);
+}
+
+TEST(DosTextReaderTest, WholeLinesSeenAheadCanBePassedOverOrTakenAsPieces) {
+  using namespace std::string_literals;
+  TempDir dir;
+  dir.write("in.txt", "one\r\ntwo\r\nthree\r\r\nfour\nfive\r\n\x1Agone\r\n"s);
+  const int fd = open(dir.file("in.txt").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  DosTextReader reader(fd);
+  std::string_view piece;
+  EXPECT_EQ(reader.ahead(), "");  // nothing is read before the first piece
+  ASSERT_TRUE(reader.nextPiece(piece, 499));
+  EXPECT_EQ(piece, "one\n");
+  // The rest of the block as it stands in the file, up to the Ctrl-Z.
+  EXPECT_EQ(reader.ahead(), "two\r\nthree\r\r\nfour\nfive\r\n");
+  reader.skip(5);
+  EXPECT_EQ(reader.takeLine(8), "three\r\n");
+  EXPECT_EQ(reader.takeLine(5), "four\n");
+  ASSERT_TRUE(reader.nextPiece(piece, 499));
+  EXPECT_EQ(piece, "five\n");
+  EXPECT_EQ(reader.ahead(), "");
+  EXPECT_FALSE(reader.nextPiece(piece, 499));
+  close(fd);
 }
 
 TEST(DosTextReaderTest, AReadFailureEndsTheFileAndIsReported) {

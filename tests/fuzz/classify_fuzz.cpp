@@ -1,13 +1,18 @@
 // Arbitrary line bytes through the classifier and the two takers. The
 // classifier's single pass is checked against the rules searched one word at
-// a time, and every caller field must stay NUL-terminated within its room.
+// a time, the takers' speed and flags likewise, and every caller field must
+// stay NUL-terminated within its room. The same bytes, taken as a stretch of
+// log text, go through the first look of the read loop: every line it passes
+// over must be whole, one piece, and of no interest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "lister/classify.h"
+#include "lister/look_ahead.h"
 #include "support/reference_classifier.h"
 
 namespace {
@@ -20,6 +25,62 @@ using vantorel::testing::referenceKind;
 template <std::size_t N>
 void checkField(const char (&field)[N]) {
   if (std::memchr(field, '\0', N) == nullptr) std::abort();
+}
+
+// The speed a sign-on line gives, searched word by word; empty for none.
+std::string_view referenceSpeed(std::string_view line) {
+  const std::size_t zeros = line.find("00 ");
+  if (zeros != std::string_view::npos) {
+    const std::size_t from = zeros >= 3 ? zeros - 3 : 0;
+    return line.substr(from, zeros + 2 - from);
+  }
+  return line.find("locally") != std::string_view::npos ? "locally" : "";
+}
+
+void checkTakers(std::string_view line) {
+  const std::string_view text = line.substr(0, line.find('\0'));
+  CallerInfo caller{};
+  const vantorel::SignOnResult result = vantorel::takeSignOn(line, caller);
+  const std::string_view speed = referenceSpeed(text);
+  if (speed.empty() != (result == vantorel::SignOnResult::CouldNotFigureOut)) std::abort();
+  if (!speed.empty() && speed.substr(0, sizeof caller.connectSpeed - 1) != caller.connectSpeed) {
+    std::abort();
+  }
+  const bool bracket = text.substr(0, 80).find('[') != std::string_view::npos;
+  if (!speed.empty() && bracket != (result == vantorel::SignOnResult::CallerTaken)) std::abort();
+  vantorel::takeConnectDetails(line, caller);
+  if ((text.find("MNP:Y") != std::string_view::npos) != (caller.mnpFlag[0] == 'Y')) std::abort();
+  if ((text.find("Detected:Y") != std::string_view::npos) != (caller.ansiFlag[0] == 'Y')) {
+    std::abort();
+  }
+}
+
+// A line the look passed over: whole, one piece, of no interest.
+std::size_t checkPlainLine(std::string_view text, std::size_t at, std::size_t maxChars) {
+  const std::size_t lf = text.find('\n', at);
+  if (lf == std::string_view::npos || lf + 1 - at > maxChars) std::abort();
+  std::string piece(text.substr(at, lf + 1 - at));
+  if (piece.size() >= 2 && piece[piece.size() - 2] == '\r') piece.erase(piece.size() - 2, 1);
+  CallerInfo caller{};
+  if (vantorel::classifyLine(piece, caller) != LineKind::None) std::abort();
+  return lf + 1;
+}
+
+void checkLook(std::string_view text, std::size_t maxChars, vantorel::LineScan scan) {
+  vantorel::LookAhead look;
+  vantorel::lookAhead(text, maxChars, look, scan);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < look.lineCount; ++i) {
+    const vantorel::LookAhead::Line& line = look.lines[i];
+    for (std::size_t j = 0; j < line.plainBefore; ++j) at = checkPlainLine(text, at, maxChars);
+    if (line.begin != at || line.end <= line.begin || line.end - line.begin > maxChars ||
+        text.find('\n', at) != line.end - 1) {
+      std::abort();
+    }
+    at = line.end;
+  }
+  for (std::size_t j = 0; j < look.plainAfter; ++j) at = checkPlainLine(text, at, maxChars);
+  if (look.end != at) std::abort();
 }
 
 }  // namespace
@@ -41,5 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkField(caller.ansiFlag);
   checkField(caller.mnpFlag);
   checkField(caller.dropTime);
+  checkTakers(line);
+
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (vantorel::LineScan scan :
+       {vantorel::LineScan::Portable, vantorel::LineScan::Sse2, vantorel::LineScan::Avx2}) {
+    if (!vantorel::lineScanAvailable(scan)) continue;
+    checkLook(text, 499, scan);
+    checkLook(text, 7, scan);
+  }
   return 0;
 }
