@@ -30,8 +30,64 @@ constexpr std::size_t LOOKAHEAD = 2;
 
 #define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
 
-bool contains(std::string_view line, std::string_view word) {
-  return line.find(word) != std::string_view::npos;
+// The lines handed to the searches below are short, and each is searched for
+// several words: a library call per search costs more than the search, so the
+// places that may start the word are found here sixteen at a time.
+#if defined(__SSE2__)
+// Bit i is set when p[i] is c, for the sixteen places from p.
+VANTOREL_ALWAYS_INLINE unsigned placesOf(const char* p, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c))));
+}
+#endif
+
+// Where c first stands in line, as line.find(c) would tell.
+VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
+#if defined(__SSE2__)
+  const std::size_t size = line.size();
+  if (size >= CHUNK) {
+    const char* const p = line.data();
+    for (std::size_t at = 0;; at += CHUNK) {
+      // The last chunk ends at the line's end and may go over places seen.
+      if (at > size - CHUNK) at = size - CHUNK;
+      if (const unsigned places = placesOf(p + at, c)) {
+        return at + static_cast<std::size_t>(__builtin_ctz(places));
+      }
+      if (at == size - CHUNK) return std::string_view::npos;
+    }
+  }
+#endif
+  return line.find(c);
+}
+
+// Where word first starts in line, as line.find(word) would tell.
+VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_view word) {
+#if defined(__SSE2__)
+  const std::size_t size = line.size();
+  const std::size_t length = word.size();
+  if (length >= 2 && size >= CHUNK + 1) {
+    if (length > size) return std::string_view::npos;
+    const char* const p = line.data();
+    // A chunk reads p[at] to p[at + CHUNK]; no word starts at the last place.
+    const std::size_t lastChunk = size - CHUNK - 1;
+    for (std::size_t at = 0;; at += CHUNK) {
+      if (at > lastChunk) at = lastChunk;
+      unsigned starts = placesOf(p + at, word[0]) & placesOf(p + at + 1, word[1]);
+      while (starts != 0) {
+        const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(starts));
+        starts &= starts - 1;
+        if (pos + length > size) return std::string_view::npos;
+        if (std::memcmp(p + pos + 2, word.data() + 2, length - 2) == 0) return pos;
+      }
+      if (at == lastChunk) return std::string_view::npos;
+    }
+  }
+#endif
+  return line.find(word);
+}
+
+VANTOREL_ALWAYS_INLINE bool contains(std::string_view line, std::string_view word) {
+  return findWord(line, word) != std::string_view::npos;
 }
 
 // A line is looked at sixteen bytes at a time, in one pass over its blanks.
@@ -187,7 +243,7 @@ VANTOREL_ALWAYS_INLINE Scan scanLine(std::string_view line, bool wantSignOn) {
 }
 
 // The line as a C string: up to its first NUL.
-std::string_view upToNul(std::string_view line) { return line.substr(0, line.find('\0')); }
+std::string_view upToNul(std::string_view line) { return line.substr(0, findByte(line, '\0')); }
 
 bool isConnectDetails(std::string_view line) {
   return line.size() > 6 && line[6] == '*' && contains(line, "Databits") &&
@@ -224,7 +280,7 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
   // The speed: the five characters that end one past the first "00 ", which
   // hold a blank and four digits, five digits, or "t" of " at ", a blank and
   // three digits.
-  const std::size_t zeros = line.find("00 ");
+  const std::size_t zeros = findWord(line, "00 ");
   if (zeros != std::string_view::npos) {
     const std::size_t from = zeros >= 3 ? zeros - 3 : 0;
     setField(caller.connectSpeed, line.substr(from, zeros + 2 - from));
@@ -235,7 +291,7 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
   }
 
   // The names and the date only when a "[" stands in the first 80 characters.
-  if (line.substr(0, 80).find('[') == std::string_view::npos) return SignOnResult::SpeedTaken;
+  if (findByte(line.substr(0, 80), '[') == std::string_view::npos) return SignOnResult::SpeedTaken;
 
   // The first name always starts at position 6, wherever the "[" is.
   const std::size_t firstFrom = line.size() > 6 ? 6 : line.size();
