@@ -12,15 +12,10 @@ constexpr std::string_view COLUMN_HEADING =
 // Room of the joined "first last" name column.
 constexpr std::size_t NAME_COLUMN_ROOM = 29;
 
-// printf's %Ns (right) and %-Ns (left): the value is never cut, only padded.
+// printf's %Ns: the value is never cut, only padded on the left.
 void padLeft(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
   out.append(text);
-}
-
-void padRight(std::string& out, std::string_view text, std::size_t width) {
-  out.append(text);
-  if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
 void appendBoxLine(std::string& out, char left, char right) {
@@ -28,6 +23,34 @@ void appendBoxLine(std::string& out, char left, char right) {
   out.append(BOX_INSIDE, BOX_HORIZONTAL);
   out.push_back(right);
   out.append("@07@");
+}
+
+// A detail line is built in a buffer of its own. The texts are never cut,
+// only padded, and each is bounded by the slot it comes from (slotText never
+// reads past it), so the longest line there can be fits.
+constexpr std::string_view DETAIL_LINE_END = " @07@    \n";
+constexpr std::size_t widest(std::size_t room, std::size_t width) {
+  return room > width ? room : width;
+}
+constexpr std::size_t DETAIL_LINE_ROOM = 128;
+static_assert(widest(sizeof ConfigRecord{}.detail1Code, 6) + 6 + widest(NAME_COLUMN_ROOM, 26) + 1 +
+                  widest(sizeof CallerInfo{}.dropTime, 6) + 1 +
+                  widest(sizeof CallerInfo{}.connectSpeed, 10) + 1 +
+                  widest(sizeof CallerInfo{}.ansiFlag, 4) + 1 +
+                  widest(sizeof CallerInfo{}.mnpFlag, 3) + 1 +
+                  widest(sizeof CallerInfo{}.callDate, 4) + DETAIL_LINE_END.size() <=
+              DETAIL_LINE_ROOM);
+
+enum class Align { Left, Right };
+
+// Puts text into a field of at least width places on a line of blanks, against
+// the field's left edge (printf's %-Ns) or its right edge (%Ns). Returns where
+// the field ends.
+std::size_t place(char* line, std::size_t at, std::string_view text, std::size_t width,
+                  Align align) {
+  const std::size_t pad = align == Align::Right && text.size() < width ? width - text.size() : 0;
+  if (!text.empty()) std::memcpy(line + at + pad, text.data(), text.size());
+  return at + (text.size() > width ? text.size() : width);
 }
 
 std::string_view detailCode(const ConfigRecord& record, int dropCount) {
@@ -95,28 +118,30 @@ void writeDropLine(std::string& out, const ConfigRecord& record, PageState& page
   const std::string_view code = detailCode(record, pages.dropCount);
   if (pages.dropCount >= 6) pages.dropCount = 0;
 
-  char name[NAME_COLUMN_ROOM + 1];
-  const std::string_view first = slotText(caller.firstName);
-  const std::string_view last = slotText(caller.lastName);
-  std::size_t length = first.copy(name, NAME_COLUMN_ROOM);
-  if (length < NAME_COLUMN_ROOM) name[length++] = ' ';
-  length += last.copy(name + length, NAME_COLUMN_ROOM - length);
+  // "first last", cut at the column's room. The slots are copied whole (a
+  // copy of a fixed size is the cheap one); the name ends where it is cut.
+  char name[sizeof caller.firstName + 1 + sizeof caller.lastName];
+  const std::size_t firstSize = slotText(caller.firstName).size();
+  std::memcpy(name, caller.firstName, sizeof caller.firstName);
+  name[firstSize] = ' ';
+  std::memcpy(name + firstSize + 1, caller.lastName, sizeof caller.lastName);
+  std::size_t length = firstSize + 1 + slotText(caller.lastName).size();
+  if (length > NAME_COLUMN_ROOM) length = NAME_COLUMN_ROOM;
 
-  // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n"
-  padRight(out, code, 6);
-  out.append("      ");  // a blank, "%4s" of four blanks, a blank
-  padRight(out, std::string_view(name, length), 26);
-  out.push_back(' ');
-  padRight(out, slotText(caller.dropTime), 6);
-  out.push_back(' ');
-  padLeft(out, slotText(caller.connectSpeed), 10);
-  out.push_back(' ');
-  padLeft(out, slotText(caller.ansiFlag), 4);
-  out.push_back(' ');
-  padLeft(out, slotText(caller.mnpFlag), 3);
-  out.push_back(' ');
-  padRight(out, slotText(caller.callDate), 4);
-  out.append(" @07@    \n");
+  // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n", built on a line of blanks
+  // and added to the page at once.
+  char line[DETAIL_LINE_ROOM];
+  std::memset(line, ' ', sizeof line);
+  std::size_t at = place(line, 0, code, 6, Align::Left);
+  at += 6;  // a blank, "%4s" of four blanks, a blank
+  at = place(line, at, std::string_view(name, length), 26, Align::Left) + 1;
+  at = place(line, at, slotText(caller.dropTime), 6, Align::Left) + 1;
+  at = place(line, at, slotText(caller.connectSpeed), 10, Align::Right) + 1;
+  at = place(line, at, slotText(caller.ansiFlag), 4, Align::Right) + 1;
+  at = place(line, at, slotText(caller.mnpFlag), 3, Align::Right) + 1;
+  at = place(line, at, slotText(caller.callDate), 4, Align::Left);
+  at = place(line, at, DETAIL_LINE_END, 0, Align::Left);
+  out.append(line, at);
 
   if (++pages.pageLines >= PAGE_END_LINE) {
     writePageFooter(out, pages);
