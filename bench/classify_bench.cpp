@@ -8,6 +8,7 @@
 #include "common/record.h"
 #include "lister/bulletin.h"
 #include "lister/classify.h"
+#include "lister/look_ahead.h"
 
 namespace {
 
@@ -55,6 +56,32 @@ void classifyLongLine(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(classifyLongLine);
+
+// The read loop's first look over a block of such calls, as the reader holds
+// it (CR LF lines), each available way.
+void lookAheadOverABlock(benchmark::State& state) {
+  const auto scan = static_cast<vantorel::LineScan>(state.range(0));
+  if (!vantorel::lineScanAvailable(scan)) {
+    state.SkipWithError("not on this machine");
+    return;
+  }
+  std::string block;
+  while (block.size() < 64 * 1024) {
+    for (const std::string& line : CALL_LINES) block += line.substr(0, line.size() - 1) + "\r\n";
+  }
+  vantorel::LookAhead look;
+  for (auto _ : state) {
+    std::string_view text = block;
+    // As the loop goes on after each look: past the lines it took in.
+    do {
+      vantorel::lookAhead(text, 499, look, scan);
+      text.remove_prefix(look.end);
+    } while (look.end > 0);
+    benchmark::DoNotOptimize(look.lineCount);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+}
+BENCHMARK(lookAheadOverABlock)->ArgName("scan")->Arg(0)->Arg(1)->Arg(2);
 
 void takeSignOn(benchmark::State& state) {
   const std::string line = "14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n";

@@ -10,7 +10,11 @@ several times, and the medians, ratios and peak memory are reported.
 Every command writes its standard output to a regular file: GNU grep stops at
 the first match when its output is /dev/null, which would flatter it.
 
+With --baseline BINARY an earlier vantorun runs in the same turns on the
+same tree, so that a change can be judged against it side by side.
+
 usage: compare-with-grep.py BUILD_DIR [--runs N] [--lines 1000000,4000000]
+                            [--baseline BINARY]
 """
 
 import argparse
@@ -63,6 +67,7 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "9")))
     parser.add_argument("--lines", default="1000000,4000000")
+    parser.add_argument("--baseline", help="an earlier vantorun to time alongside")
     args = parser.parse_args()
 
     if not os.access(TIME, os.X_OK):
@@ -86,12 +91,14 @@ def main():
             ("grep -c", [grep, "-c", "DROPPING CARRIER", log]),
             ("wc -l", [wc, "-l", log]),
         ]
+        if args.baseline:
+            commands.insert(1, ("baseline 001 F", [os.path.abspath(args.baseline), "001", "F"]))
         times = {name: [] for name, _ in commands}
         memory = {name: 0 for name, _ in commands}
         for _ in range(args.runs):
             for name, argv in commands:
                 code, elapsed, rss = measure(argv, tree, env, os.path.join(work, "out.txt"))
-                if code not in (0, 1) or (name.startswith("vantorun") and code != 0):
+                if code not in (0, 1) or (name.endswith("001 F") and code != 0):
                     sys.exit("%s failed with exit code %d" % (name, code))
                 times[name].append(elapsed)
                 memory[name] = max(memory[name], rss)
@@ -104,6 +111,9 @@ def main():
             medians[name] = statistics.median(times[name])
             print("  %-16s %10.1f %10.1f %12.2f" % (name, medians[name] * 1000,
                                                     min(times[name]) * 1000, memory[name] / 1024))
+        for name in ("baseline 001 F",) if args.baseline else ():
+            print("  baseline / grep -c = %.2f   baseline / wc -l = %.2f"
+                  % (medians[name] / medians["grep -c"], medians[name] / medians["wc -l"]))
         to_grep = medians["vantorun 001 F"] / medians["grep -c"]
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024

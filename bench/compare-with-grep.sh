@@ -1,7 +1,7 @@
 #!/bin/sh
 # Whole-process comparison: vantorun on generated logs of 1,000,000 and
 # 4,000,000 lines against grep -c and wc -l on the same files, with medians,
-# ratios and peak memory. usage: compare-with-grep.sh BUILD_DIR
+# ratios and peak memory. usage: compare-with-grep.sh BUILD_DIR [--baseline BINARY]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
