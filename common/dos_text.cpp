@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -106,22 +105,6 @@ bool DosTextReader::nextPiece(std::string_view& piece, std::size_t maxChars) {
     fill();
     searched = unread;
   }
-}
-
-void DosTextReader::skip(std::size_t count) {
-  assert(count <= end_ - begin_ && (count == 0 || buffer_[begin_ + count - 1] == LF));
-  begin_ += count;
-}
-
-std::string_view DosTextReader::takeLine(std::size_t count) {
-  assert(count > 0 && count <= end_ - begin_ && buffer_[begin_ + count - 1] == LF);
-  char* const start = buffer_.get() + begin_;
-  begin_ += count;
-  if (count >= 2 && start[count - 2] == CR) {
-    start[count - 2] = LF;
-    --count;
-  }
-  return std::string_view(start, count);
 }
 
 std::size_t DosTextReader::readLine(char* buffer, std::size_t capacity) {

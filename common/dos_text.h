@@ -10,6 +10,7 @@
 // of a write is kept and reported by flush().
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -39,19 +40,32 @@ class DosTextReader {
 
   // The bytes read ahead of the next piece as they stand in the file: CR LF
   // not yet translated, nothing from a Ctrl-Z on. A caller may look over many
-  // lines at once here and pass over whole lines with skip(). Valid until the
-  // next call of nextPiece, readLine or skip.
+  // lines at once here, then pass over whole lines with skip() and take
+  // others with takeLine(), which only move past its start. Valid until the
+  // next call of nextPiece or readLine.
   std::string_view ahead() const { return std::string_view(buffer_.get() + begin_, end_ - begin_); }
 
   // Passes over the first count bytes of ahead(), which must be whole lines:
   // count is 0, or the count-th byte is an LF.
-  void skip(std::size_t count);
+  void skip(std::size_t count) {
+    assert(count <= end_ - begin_ && (count == 0 || buffer_[begin_ + count - 1] == '\n'));
+    begin_ += count;
+  }
 
   // Hands out the next line when the caller has found its end in ahead():
   // the first count bytes, which end with its LF and hold no other. The same
   // piece nextPiece would give for a line that short, without looking for the
   // LF again.
-  std::string_view takeLine(std::size_t count);
+  std::string_view takeLine(std::size_t count) {
+    assert(count > 0 && count <= end_ - begin_ && buffer_[begin_ + count - 1] == '\n');
+    char* const start = buffer_.get() + begin_;
+    begin_ += count;
+    if (count >= 2 && start[count - 2] == '\r') {
+      start[count - 2] = '\n';  // CR LF is one LF, written over the CR
+      --count;
+    }
+    return std::string_view(start, count);
+  }
 
   // The same pieces copied: fills buffer with at most capacity - 1 characters
   // and a NUL. Returns the number of characters stored (a line may hold NUL

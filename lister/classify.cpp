@@ -243,7 +243,9 @@ VANTOREL_ALWAYS_INLINE Scan scanLine(std::string_view line, bool wantSignOn) {
 }
 
 // The line as a C string: up to its first NUL.
-std::string_view upToNul(std::string_view line) { return line.substr(0, findByte(line, '\0')); }
+VANTOREL_ALWAYS_INLINE std::string_view upToNul(std::string_view line) {
+  return line.substr(0, findByte(line, '\0'));
+}
 
 bool isConnectDetails(std::string_view line) {
   return line.size() > 6 && line[6] == '*' && contains(line, "Databits") &&
