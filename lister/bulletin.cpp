@@ -1,7 +1,12 @@
 #include "lister/bulletin.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantorel {
 namespace {
@@ -52,6 +57,43 @@ std::size_t place(char* line, std::size_t at, std::string_view text, std::size_t
   if (!text.empty()) std::memcpy(line + at + pad, text.data(), text.size());
   return at + (text.size() > width ? text.size() : width);
 }
+
+// The caller's fields, copied whole onto room that may be read 32 bytes past
+// the start of any of them, so that the length of each text is found at once
+// rather than a byte at a time. Each text reads as slotText would give it.
+class CallerTexts {
+ public:
+  explicit CallerTexts(const CallerInfo& caller) : caller_(caller) {
+    std::memcpy(copy_, &caller, sizeof caller);
+    std::memset(copy_ + sizeof caller, 0, sizeof copy_ - sizeof caller);
+  }
+
+  // One of the caller's fields: up to its first NUL, or all of it.
+  template <std::size_t N>
+  std::string_view operator()(const char (&field)[N]) const {
+    static_assert(N <= 32);
+    const char* const at = copy_ + (reinterpret_cast<std::uintptr_t>(field) -
+                                     reinterpret_cast<std::uintptr_t>(&caller_));
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t nuls = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero)));
+    if constexpr (N > 16) {
+      nuls |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                  _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), zero))))
+              << 16;
+    }
+    nuls |= std::uint64_t{1} << N;  // no NUL: the whole field
+    return std::string_view(at, static_cast<std::size_t>(__builtin_ctzll(nuls)));
+#else
+    return slotText(reinterpret_cast<const char (&)[N]>(*at));
+#endif
+  }
+
+ private:
+  const CallerInfo& caller_;
+  char copy_[sizeof(CallerInfo) + 32];
+};
 
 std::string_view detailCode(const ConfigRecord& record, int dropCount) {
   switch (dropCount) {
@@ -118,14 +160,16 @@ void writeDropLine(std::string& out, const ConfigRecord& record, PageState& page
   const std::string_view code = detailCode(record, pages.dropCount);
   if (pages.dropCount >= 6) pages.dropCount = 0;
 
+  const CallerTexts texts(caller);
+
   // "first last", cut at the column's room. The slots are copied whole (a
   // copy of a fixed size is the cheap one); the name ends where it is cut.
   char name[sizeof caller.firstName + 1 + sizeof caller.lastName];
-  const std::size_t firstSize = slotText(caller.firstName).size();
+  const std::size_t firstSize = texts(caller.firstName).size();
   std::memcpy(name, caller.firstName, sizeof caller.firstName);
   name[firstSize] = ' ';
   std::memcpy(name + firstSize + 1, caller.lastName, sizeof caller.lastName);
-  std::size_t length = firstSize + 1 + slotText(caller.lastName).size();
+  std::size_t length = firstSize + 1 + texts(caller.lastName).size();
   if (length > NAME_COLUMN_ROOM) length = NAME_COLUMN_ROOM;
 
   // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n", built on a line of blanks
@@ -135,11 +179,11 @@ void writeDropLine(std::string& out, const ConfigRecord& record, PageState& page
   std::size_t at = place(line, 0, code, 6, Align::Left);
   at += 6;  // a blank, "%4s" of four blanks, a blank
   at = place(line, at, std::string_view(name, length), 26, Align::Left) + 1;
-  at = place(line, at, slotText(caller.dropTime), 6, Align::Left) + 1;
-  at = place(line, at, slotText(caller.connectSpeed), 10, Align::Right) + 1;
-  at = place(line, at, slotText(caller.ansiFlag), 4, Align::Right) + 1;
-  at = place(line, at, slotText(caller.mnpFlag), 3, Align::Right) + 1;
-  at = place(line, at, slotText(caller.callDate), 4, Align::Left);
+  at = place(line, at, texts(caller.dropTime), 6, Align::Left) + 1;
+  at = place(line, at, texts(caller.connectSpeed), 10, Align::Right) + 1;
+  at = place(line, at, texts(caller.ansiFlag), 4, Align::Right) + 1;
+  at = place(line, at, texts(caller.mnpFlag), 3, Align::Right) + 1;
+  at = place(line, at, texts(caller.callDate), 4, Align::Left);
   at = place(line, at, DETAIL_LINE_END, 0, Align::Left);
   out.append(line, at);
 
