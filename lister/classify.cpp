@@ -60,6 +60,25 @@ VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
   return line.find(c);
 }
 
+// Where c last stands in line, as line.rfind(c) would tell.
+VANTOREL_ALWAYS_INLINE std::size_t findByteBack(std::string_view line, char c) {
+#if defined(__SSE2__)
+  const std::size_t size = line.size();
+  if (size >= CHUNK) {
+    const char* const p = line.data();
+    for (std::size_t at = size - CHUNK;; at -= CHUNK) {
+      if (const unsigned places = placesOf(p + at, c)) {
+        return at + static_cast<std::size_t>(31 - __builtin_clz(places));
+      }
+      if (at == 0) return std::string_view::npos;
+      // The first chunk starts at the line's start and may go over places seen.
+      if (at < CHUNK) at = CHUNK;
+    }
+  }
+#endif
+  return line.rfind(c);
+}
+
 // Where word first starts in line, as line.find(word) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_view word) {
 #if defined(__SSE2__)
@@ -256,6 +275,12 @@ bool isConnectDetails(std::string_view line) {
 // Returns where the name ends.
 std::size_t nameEnd(std::string_view line, std::size_t from) {
   std::size_t end = from;
+#if defined(__SSE2__)
+  for (; end + CHUNK <= line.size(); end += CHUNK) {
+    const unsigned stops = placesOf(line.data() + end, ' ') | placesOf(line.data() + end, '\n');
+    if (stops != 0) return end + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+#endif
   while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
   return end;
 }
@@ -308,7 +333,7 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
 
   // The date: up to 8 characters from two past the last comma; the newline
   // counts as one of them.
-  const std::size_t comma = line.rfind(',');
+  const std::size_t comma = findByteBack(line, ',');
   if (comma != std::string_view::npos) {
     const std::size_t from = comma + 2;
     setField(caller.callDate, from < line.size() ? line.substr(from, 8) : std::string_view());

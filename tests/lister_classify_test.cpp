@@ -154,6 +154,9 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
       // date takes the newline with it.
       {"14:05 JOHN SMITH [1] at 2400 bps on 1\n", SignOnResult::CallerTaken, " 2400", "JOHN",
        "SMITH", "OLDDATE"},
+      // The last comma of the line gives the date.
+      {"14:05 JOHN SMITH [1], at 2400 bps on 1, 2, 01-15-93\n", SignOnResult::CallerTaken,
+       " 2400", "JOHN", "SMITH", "01-15-93"},
       {"14:05 JOHN SMITH [1] at 2400 bps on 1,\n", SignOnResult::CallerTaken, " 2400", "JOHN",
        "SMITH", ""},
       {"14:05 JOHN SMITH [1] at 2400 bps on 1, 1-5-93\n", SignOnResult::CallerTaken, " 2400",

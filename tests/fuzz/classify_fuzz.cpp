@@ -48,6 +48,25 @@ void checkTakers(std::string_view line) {
   }
   const bool bracket = text.substr(0, 80).find('[') != std::string_view::npos;
   if (!speed.empty() && bracket != (result == vantorel::SignOnResult::CallerTaken)) std::abort();
+  if (result == vantorel::SignOnResult::CallerTaken) {
+    auto nameEnd = [&](std::size_t from) {
+      const std::size_t end = text.find_first_of(" \n", from);
+      return end == std::string_view::npos ? text.size() : end;
+    };
+    const std::size_t firstFrom = text.size() > 6 ? 6 : text.size();
+    const std::size_t firstEnd = nameEnd(firstFrom);
+    std::string_view last;
+    if (firstEnd < text.size() && text[firstEnd] == ' ') {
+      last = text.substr(firstEnd + 1, nameEnd(firstEnd + 1) - firstEnd - 1);
+    }
+    std::string_view date;
+    const std::size_t comma = text.rfind(',');
+    if (comma != std::string_view::npos && comma + 2 < text.size()) date = text.substr(comma + 2, 8);
+    if (text.substr(firstFrom, firstEnd - firstFrom).substr(0, 15) != caller.firstName ||
+        last.substr(0, 25) != caller.lastName || date != caller.callDate) {
+      std::abort();
+    }
+  }
   vantorel::takeConnectDetails(line, caller);
   if ((text.find("MNP:Y") != std::string_view::npos) != (caller.mnpFlag[0] == 'Y')) std::abort();
   if ((text.find("Detected:Y") != std::string_view::npos) != (caller.ansiFlag[0] == 'Y')) {
