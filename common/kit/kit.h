@@ -104,6 +104,11 @@ class Kit {
   std::uint8_t fillChar() const;
   WindowHandle openWindow(int top, int left, int bottom, int right, int borderStyle,
                           TextAttr borderAttr, TextAttr insideAttr);
+  WindowHandle openWindow(int top, int left, int bottom, int right, BorderStyle borderStyle,
+                          TextAttr borderAttr, TextAttr insideAttr) {
+    return openWindow(top, left, bottom, right, static_cast<int>(borderStyle), borderAttr,
+                      insideAttr);
+  }
   // Closes the active window, bringing back what was under it and its shadow.
   // The screen cursor goes to the cursor of the window now active (with none
   // left, to where it stood when the window was opened).
