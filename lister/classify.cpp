@@ -19,6 +19,28 @@ void setField(char (&field)[N], std::string_view text) {
   field[length] = '\0';
 }
 
+// The time hh:mm and its blank come before a sign-on's speed.
+constexpr std::size_t SPEED_FROM = 5;
+// A speed of fewer digits is right-aligned in this many places, as the usual
+// " 2400" and "14400" stand.
+constexpr std::size_t SPEED_WIDTH = 5;
+constexpr std::size_t DATE_CHARS = 8;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The connect speed: the run of digits that ends at end, the digits nearest
+// the end kept when they do not fit.
+template <std::size_t N>
+void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
+  std::size_t from = end;
+  while (from > 0 && end - from < N - 1 && isDigit(line[from - 1])) --from;
+  const std::size_t digits = end - from;
+  const std::size_t pad = digits < SPEED_WIDTH ? SPEED_WIDTH - digits : 0;
+  std::memset(field, ' ', pad);
+  std::memcpy(field + pad, line.data() + from, digits);
+  field[pad + digits] = '\0';
+}
+
 bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word) {
   return line.size() - pos >= word.size() && std::memcmp(line.data() + pos, word.data(),
                                                          word.size()) == 0;
@@ -304,13 +326,12 @@ LineKind classifyLine(std::string_view line, CallerInfo& caller) {
 
 SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
   line = upToNul(line);
-  // The speed: the five characters that end one past the first "00 ", which
-  // hold a blank and four digits, five digits, or "t" of " at ", a blank and
-  // three digits.
-  const std::size_t zeros = findWord(line, "00 ");
+  // The speed: the digits that end in the first "00 " after the time.
+  const std::size_t zeros = SPEED_FROM < line.size()
+                                ? findWord(line.substr(SPEED_FROM), "00 ")
+                                : std::string_view::npos;
   if (zeros != std::string_view::npos) {
-    const std::size_t from = zeros >= 3 ? zeros - 3 : 0;
-    setField(caller.connectSpeed, line.substr(from, zeros + 2 - from));
+    setSpeed(caller.connectSpeed, line, SPEED_FROM + zeros + 2);
   } else if (contains(line, "locally")) {
     setField(caller.connectSpeed, "locally");
   } else {
@@ -331,12 +352,13 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
     caller.lastName[0] = '\0';
   }
 
-  // The date: up to 8 characters from two past the last comma; the newline
-  // counts as one of them.
+  // The date: up to 8 characters from two past the last comma, ending at the
+  // line's newline.
   const std::size_t comma = findByteBack(line, ',');
   if (comma != std::string_view::npos) {
     const std::size_t from = comma + 2;
-    setField(caller.callDate, from < line.size() ? line.substr(from, 8) : std::string_view());
+    const std::string_view date = from < line.size() ? line.substr(from, DATE_CHARS) : "";
+    setField(caller.callDate, date.substr(0, date.find('\n')));
   }
   return SignOnResult::CallerTaken;
 }
