@@ -1,15 +1,24 @@
 // The bulletin file, written so that the BBS never shows a broken one.
 //
-// The new bulletin is written to a hidden file beside the old one (".NAME.xxxxxx"
-// in the same directory) and renamed over it only when the whole run has
-// succeeded; until then the old bulletin stays as it was, and every way out
-// short of commit() removes the new file again (an interrupt or termination
-// signal included). In append mode the new file starts with the old file's
-// bytes. The old file's permissions carry over (and its owner, where the run may
-// set it); a bulletin that did not exist gets 0666 less the umask, as a plain
-// create would. A symbolic link is followed, so the file it names is replaced
-// and the link stays. A target that is not a regular file (a device or a pipe)
-// cannot be replaced and is written directly.
+// The new bulletin is written to a file of its own beside the old one and
+// renamed over it only when the whole run has succeeded; until then the old
+// bulletin stays as it was. Where the file system allows it the new file has
+// no name until it is complete, so a run that ends in any way short of
+// commit(), killed included, leaves nothing behind; elsewhere it is the hidden
+// ".NAME.xxxxxx", removed by every way out that can run code (an interrupt or
+// termination signal included), and a later run removes one that a killed
+// run left. In append mode the new file starts with the old file's bytes.
+//
+// Runs on the same bulletin take turns: each holds a lock on the hidden
+// ".NAME.lock" beside it from open() to the rename, and a second run waits
+// there, then starts from what the first one left.
+//
+// The old file's permissions carry over (and its owner, where the run may set
+// it); a bulletin that did not exist gets 0666 less the umask, as a plain
+// create would. Symbolic links are followed, so the file a link names is
+// written and the link stays, also when that file does not exist yet. A
+// target that is not a regular file (a device or a pipe) cannot be replaced
+// and is written directly; a pipe that nobody reads is refused.
 #pragma once
 
 #include <memory>
@@ -40,6 +49,10 @@ class BulletinFile {
   // The text writer of the new content (valid between open and commit).
   DosTextWriter& writer() { return *writer_; }
 
+  // Asks the system to start writing what has been written so far to the
+  // disk, so that commit() has less to wait for.
+  void startWriteback();
+
   // Flushes, syncs and closes the new file and renames it over the old one.
   // False on any failure, with errorNumber() set; the old bulletin is then
   // unchanged and the new file removed.
@@ -52,11 +65,15 @@ class BulletinFile {
 
  private:
   bool fail();
+  BulletinOpen cannotOpen();
+  bool linkIn();
   void closeFile();
 
-  std::string targetPath_;
-  std::string tempPath_;  // empty when writing straight to a device or pipe
+  std::string targetPath_;  // the file written, links followed
+  std::string tempPath_;    // the new file's name while it has one
   int fd_ = -1;
+  int lockFd_ = -1;         // the lock on the bulletin, held until the rename
+  bool replacing_ = false;  // the new file is renamed over the old one
   std::unique_ptr<DosTextWriter> writer_;
   int error_ = 0;
 };

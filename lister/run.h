@@ -51,9 +51,8 @@ class SilentEcho final : public RunEcho {
 // included when it fits; each piece counts as a line of its own.
 inline constexpr std::size_t LINE_PIECE_CHARS = 499;
 
-// Everything one run keeps from start to end. A program like this one would
-// hold it all in static storage for its whole run; here it is one object, so
-// that each run, and each test, starts from a fresh one.
+// Everything one run keeps from start to end, in one object, so that each
+// run, and each test, starts from a fresh one.
 struct RunState {
   RunState() = default;
   RunState(const RunState&) = delete;
@@ -71,7 +70,8 @@ struct RunState {
   BulletinFile bulletin;
   std::string pendingText;    // bulletin text not yet handed to the file's writer
   std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
-  PageState pages;
+  std::int64_t batchesPassedOn = 0;  // of pendingText
+  BulletinWriter pages;
   CallerInfo caller{};
 };
 

@@ -32,6 +32,7 @@ const std::string LOG = "C/WC30/ACTIVITY.001";
 const std::string BULLETIN = "C/WC30/DISP/HELLO9.BBS";
 const std::string CONSOLE = "Argc is 3\nArgv is 001\n";
 const std::string OLD_BULLETIN = "THE EARLIER BULLETIN\r\n";
+const std::string LOCK_FILE = ".HELLO9.BBS.lock";
 
 std::string dosLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -39,7 +40,7 @@ std::string dosLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-const std::string WORKED_EXAMPLE_LOG = dosLines({
+const std::string JOHN_SMITH_LOG = dosLines({
     "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93",
     "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
     "14:31 DROPPING CARRIER",
@@ -59,18 +60,27 @@ class ListerRun : public ::testing::Test {
   }
 
   ChildResult run(const std::vector<std::string>& arguments = {"001", "F"},
-                  ChildOptions options = {}) {
-    options.directory = tree_.path();
-    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
-    return testing::runChild(VANTORUN_PATH, arguments, options);
+                  ChildOptions options = {}, const std::string& program = VANTORUN_PATH) {
+    testing::RunningChild child = start(arguments, options, program);
+    return testing::finishChild(child);
   }
 
-  // The names in a directory of the tree, to see that nothing was left behind.
+  testing::RunningChild start(const std::vector<std::string>& arguments = {"001", "F"},
+                              ChildOptions options = {},
+                              const std::string& program = VANTORUN_PATH) {
+    options.directory = tree_.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
+    return testing::startChild(program, arguments, options);
+  }
+
+  // The names in a directory of the tree, to see that nothing was left behind
+  // (but the lock file that stays beside a bulletin once a run has used it).
   std::set<std::string> entries(const std::string& directory = "C/WC30/DISP") const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(tree_.file(directory))) {
       names.insert(entry.path().filename().string());
     }
+    names.erase(LOCK_FILE);
     return names;
   }
 
@@ -99,13 +109,13 @@ std::vector<std::string> dropTimes(const std::string& bulletin) {
   return times;
 }
 
-TEST_F(ListerRun, WorkedExampleWritesItsPageAndConsoleLines) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+TEST_F(ListerRun, OneDropWritesItsPageAndConsoleLines) {
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   const ChildResult result = run();
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, CONSOLE);
-  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
   EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
 }
 
@@ -127,18 +137,18 @@ TEST_F(ListerRun, OnlyAnUpperCaseAAppends) {
                           Case{'\0', false}}) {
     SCOPED_TRACE(std::string("addOverlay '") + test.overlay + "'");
     tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", test.overlay)));
-    tree_.write(LOG, WORKED_EXAMPLE_LOG);
+    tree_.write(LOG, JOHN_SMITH_LOG);
     tree_.write(BULLETIN, OLD_BULLETIN);
     ASSERT_EQ(run().exitCode, 0);
     ASSERT_EQ(run().exitCode, 0);
-    const std::string page = toDos(testing::WORKED_EXAMPLE);
+    const std::string page = toDos(testing::JOHN_SMITH_PAGE);
     EXPECT_EQ(tree_.read(BULLETIN), test.appends ? OLD_BULLETIN + page + page : page);
   }
 }
 
 TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
   tree_.write("VANTOSET.1", testing::recordBytes(savedRecord("1")));
-  tree_.write("C/WC30/ACTIVITY.1", WORKED_EXAMPLE_LOG);
+  tree_.write("C/WC30/ACTIVITY.1", JOHN_SMITH_LOG);
   const ChildResult result = run({"1"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "Argc is 2\nArgv is 1\n");
@@ -147,7 +157,7 @@ TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
 }
 
 TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   tree_.write("VANTOSET.a/b", "");
   const std::vector<std::vector<std::string>> cases = {
@@ -193,7 +203,7 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     tree_.write("VANTOSET.001", test.record);
-    tree_.write(LOG, WORKED_EXAMPLE_LOG);
+    tree_.write(LOG, JOHN_SMITH_LOG);
     tree_.write(BULLETIN, OLD_BULLETIN);
     const ChildResult result = run(test.arguments);
     EXPECT_EQ(result.exitCode, 1);
@@ -204,7 +214,7 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
 }
 
 TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0444), 0);
   // Everything else is open to the child, the bulletin's directory included,
@@ -216,9 +226,19 @@ TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
   for (const std::string& file : {std::string("VANTOSET.001"), LOG}) {
     ASSERT_EQ(chmod(tree_.file(file).c_str(), 0644), 0) << file;
   }
+  // The child runs a copy of the program inside the tree, so that the
+  // directories above the build tree (a checkout in a home directory that
+  // others cannot enter) do not matter.
+  const std::string program = tree_.file("vantorun");
+  std::filesystem::copy_file(VANTORUN_PATH, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  if (!testing::unprivilegedUserCanRun(program)) {
+    GTEST_SKIP() << "an unprivileged user cannot reach " << tree_.path()
+                 << " (a temporary directory inside one that others cannot enter: set TMPDIR)";
+  }
   ChildOptions options;
   options.asUnprivilegedUser = true;
-  const ChildResult result = run({"001", "F"}, options);
+  const ChildResult result = run({"001", "F"}, options, program);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n");
   EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
@@ -227,9 +247,9 @@ TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
 TEST_F(ListerRun, LongerRecordFileIsReadForItsFirst205Bytes) {
   tree_.write("VANTOSET.001",
               testing::recordBytes(savedRecord()) + std::string(95, '\x01') + "junk");
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   EXPECT_EQ(run().exitCode, 0);
-  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
 }
 
 TEST_F(ListerRun, RecordWithoutAnyNulEndsEveryFieldAtItsSlotsEdge) {
@@ -245,7 +265,7 @@ TEST_F(ListerRun, RecordWithoutAnyNulEndsEveryFieldAtItsSlotsEdge) {
   put(187, "@0C@SS");
   put(193, "0019");
   tree_.write("VANTOSET.001", record);
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   const ChildResult result = run();
   ASSERT_EQ(result.exitCode, 0);
   const std::string bulletin = tree_.read(BULLETIN);
@@ -288,7 +308,7 @@ TEST_F(ListerRun, OddLogLinesAreReadAsDosTextPieces) {
 }
 
 TEST_F(ListerRun, SignOnWithoutSpeedStopsAndLeavesTheOldBulletin) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG + dosLines({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93",
+  tree_.write(LOG, JOHN_SMITH_LOG + dosLines({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93",
                                                   "14:41 DROPPING CARRIER"}));
   tree_.write(BULLETIN, OLD_BULLETIN);
   const ChildResult result = run();
@@ -330,7 +350,7 @@ TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
 }
 
 TEST_F(ListerRun, FullDeviceAsBulletinIsReportedNotTakenForSuccess) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   ASSERT_EQ(symlink("/dev/full", tree_.file(BULLETIN).c_str()), 0);
   const ChildResult result = run();
   EXPECT_EQ(result.exitCode, 1);
@@ -342,7 +362,7 @@ TEST_F(ListerRun, FullDeviceAsBulletinIsReportedNotTakenForSuccess) {
 }
 
 TEST_F(ListerRun, NewBulletinKeepsTheOldModeOrFollowsTheUmask) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   ChildOptions options;
   options.umask = 027;
   ASSERT_EQ(run({"001", "F"}, options).exitCode, 0);
@@ -351,15 +371,15 @@ TEST_F(ListerRun, NewBulletinKeepsTheOldModeOrFollowsTheUmask) {
   ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0604), 0);
   ASSERT_EQ(run({"001", "F"}, options).exitCode, 0);
   EXPECT_EQ(modeOf(BULLETIN), 0604u);
-  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
 }
 
 TEST_F(ListerRun, SymlinkedBulletinReplacesTheFileItNames) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write("C/WC30/SHARED.BBS", OLD_BULLETIN);
   ASSERT_EQ(symlink("../SHARED.BBS", tree_.file(BULLETIN).c_str()), 0);
   ASSERT_EQ(run().exitCode, 0);
-  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::JOHN_SMITH_PAGE));
   struct stat info {};
   ASSERT_EQ(lstat(tree_.file(BULLETIN).c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -401,7 +421,7 @@ class ListerRunInProcess : public ListerRun {
 };
 
 TEST_F(ListerRunInProcess, EchoesNamedSignOnsAndDropsInTheLogsOrder) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG + dosLines({
+  tree_.write(LOG, JOHN_SMITH_LOG + dosLines({
                                             "14:40 MARY JONES at 9600 bps on 1, 01-15-93",
                                             "14:42 DROPPING CARRIER",
                                             "14:50 MARY JONES [1] at fast bps on 1, 01-15-93",
@@ -426,7 +446,7 @@ TEST_F(ListerRunInProcess, OnlyAWholeFInEitherCaseSwitchesTheWaitsOff) {
       {{"001", "F"}, true}, {{"001", "f"}, true},   {{"001", "FF"}, false},
       {{"001", "x"}, false}, {{"001", ""}, false}, {{"001"}, false},
   };
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   for (const Case& test : cases) {
     SCOPED_TRACE("option: " +
                  (test.arguments.size() > 1 ? "\"" + test.arguments[1] + "\"" : "(none)"));

@@ -15,8 +15,18 @@ extern char** environ;
 
 namespace vantorel::testing {
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
-                     const ChildOptions& options) {
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+bool becomeUnprivileged() {
+  return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+}
+
+}  // namespace
+
+RunningChild startChild(const std::string& program, const std::vector<std::string>& arguments,
+                        const ChildOptions& options) {
   // Everything the child needs is built before the fork: after it, only
   // async-signal-safe calls are made.
   std::vector<std::string> argumentText = {program};
@@ -34,14 +44,14 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   for (std::string& entry : environmentText) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  ChildResult result;
+  RunningChild child;
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return result;
+  if (pipe(pipeFds) != 0) return child;
   const pid_t pid = fork();
   if (pid < 0) {
     close(pipeFds[0]);
     close(pipeFds[1]);
-    return result;
+    return child;
   }
   if (pid == 0) {
     const int devNull = open("/dev/null", O_RDONLY);
@@ -57,28 +67,53 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (options.asUnprivilegedUser && geteuid() == 0) {
-      constexpr uid_t NOBODY = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
-    }
+    if (options.asUnprivilegedUser && geteuid() == 0 && !becomeUnprivileged()) _exit(126);
+    signal(SIGALRM, SIG_DFL);
+    alarm(options.timeLimitSeconds);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(pipeFds[1]);
+  child.pid = pid;
+  child.output = pipeFds[0];
+  return child;
+}
+
+ChildResult finishChild(RunningChild& child) {
+  ChildResult result;
+  if (child.pid < 0) return result;
   char block[4096];
   for (;;) {
-    const ssize_t got = read(pipeFds[0], block, sizeof block);
+    const ssize_t got = read(child.output, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     result.output.append(block, static_cast<std::size_t>(got));
   }
-  close(pipeFds[0]);
+  close(child.output);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  child = RunningChild{};
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildOptions& options) {
+  RunningChild child = startChild(program, arguments, options);
+  return finishChild(child);
+}
+
+bool unprivilegedUserCanRun(const std::string& program) {
+  if (geteuid() != 0) return true;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) _exit(becomeUnprivileged() && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace vantorel::testing

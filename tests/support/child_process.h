@@ -21,6 +21,9 @@ struct ChildOptions {
   // When the test runs as root: run the child as the unprivileged user
   // "nobody" (uid and gid 65534), for which permission bits count.
   bool asUnprivilegedUser = false;
+  // A child still running after this many seconds is ended by SIGALRM, so
+  // that a program that hangs fails its test instead of stopping the suite.
+  unsigned timeLimitSeconds = 30;
 };
 
 struct ChildResult {
@@ -31,5 +34,20 @@ struct ChildResult {
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options);
+
+// A child started and not yet waited for, so that several can run at once.
+struct RunningChild {
+  pid_t pid = -1;
+  int output = -1;  // the read end of its standard output and error
+};
+RunningChild startChild(const std::string& program, const std::vector<std::string>& arguments,
+                        const ChildOptions& options);
+// Reads the child's output to its end and waits for it.
+ChildResult finishChild(RunningChild& child);
+
+// Whether the unprivileged user of asUnprivilegedUser could run the program
+// at that path (every directory above it must let that user through). Always
+// true when the test does not run as root.
+bool unprivilegedUserCanRun(const std::string& program);
 
 }  // namespace vantorel::testing
