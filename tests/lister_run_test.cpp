@@ -2,9 +2,14 @@
 // starts in <tree> with no terminal, and files and console lines are compared
 // byte for byte.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -385,6 +390,158 @@ TEST_F(ListerRun, SymlinkedBulletinReplacesTheFileItNames) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
+// What a record cut short leaves the run: the fields it still reaches (the
+// rest read as zeros), and so the log and the bulletin it names.
+TEST_F(ListerRun, RecordCutAtAnyLengthIsReadAsFarAsItReaches) {
+  const std::string saved = testing::recordBytes(savedRecord());
+  // A field as the cut leaves it: up to its NUL, less its trailing blanks.
+  auto fieldAt = [&](std::size_t length, std::size_t offset, std::size_t room) {
+    std::string field = saved.substr(offset, room).substr(0, length > offset ? length - offset : 0);
+    field = field.substr(0, field.find('\0'));
+    while (!field.empty() && field.back() == ' ') field.pop_back();
+    return field;
+  };
+  for (std::size_t length = 0; length <= RECORD_SIZE; ++length) {
+    SCOPED_TRACE("record of " + std::to_string(length) + " bytes");
+    testing::TempDir tree;
+    tree.write("VANTOSET.001", saved.substr(0, length));
+    tree.write(LOG, JOHN_SMITH_LOG);
+    tree.makeDir("C/WC30/DISP");
+    ChildOptions options;
+    options.directory = tree.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree.file("C"));
+    const ChildResult result = testing::runChild(VANTORUN_PATH, {"001", "F"}, options);
+
+    const std::string logName = fieldAt(length, 67, 45) + "\\ACTIVITY.001";
+    const std::string bulletinName = fieldAt(length, 112, 45);
+    // Where the bulletin's name leads: C: is the tree's C, a name without a
+    // drive is taken in the tree.
+    std::string hostPath = bulletinName.rfind("C:", 0) == 0
+                               ? tree.file("C") + "/" + bulletinName.substr(2)
+                               : tree.file(bulletinName);
+    std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+    if (logName != "C:\\WC30\\ACTIVITY.001") {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.output, "Unable to open " + logName + "\n");
+    } else if (bulletinName.empty() || std::filesystem::is_directory(hostPath)) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.output, "Unable to open " + bulletinName + "\n");
+    } else {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.output, "Argc is 3\nArgv is 001\n");
+      const std::string bulletin = tree.read(hostPath.substr(tree.path().size() + 1));
+      EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
+      if (length == RECORD_SIZE) EXPECT_EQ(bulletin, toDos(testing::JOHN_SMITH_PAGE));
+    }
+  }
+}
+
+// The speed is the caller's number, and a short date stays on its line.
+TEST_F(ListerRun, DetailLineShowsTheCallersSpeedAndAShortDate) {
+  struct Case {
+    std::string signOn;
+    std::string speed;  // as the detail line shows it, right-aligned in ten
+    std::string date;   // left-aligned in four, then " @07@    "
+  };
+  const std::vector<Case> cases = {
+      {"13:00 JOHN SMITH [1] at 2400 bps on 1, 01-15-93", "      2400", "01-15-93"},
+      {"13:00 JOHN SMITH [1] on locally, 01-15-93", "   locally", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at 300 bps on 1, 01-15-93", "       300", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at 115200 bps on 1, 01-15-93", "    115200", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at 14400 bps on 1, 1-5-93", "     14400", "1-5-93"},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 1", "      2400", "1   "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.signOn);
+    tree_.write(LOG, dosLines({test.signOn, "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
+                               "14:31 DROPPING CARRIER"}));
+    ASSERT_EQ(run().exitCode, 0);
+    const std::string bulletin = tree_.read(BULLETIN);
+    EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
+    EXPECT_NE(bulletin.find("@0F@        JOHN SMITH                 14:31  " + test.speed + "    Y   Y " +
+                            test.date + " @07@    \r\n"),
+              std::string::npos);
+  }
+}
+
+// A name that is no file, where the log or the record should be, is refused
+// at once: opening a FIFO nobody writes would wait for ever, and a device
+// such as /dev/zero never ends. The same goes for a FIFO as the bulletin that
+// nobody reads.
+TEST_F(ListerRun, InputThatIsNoFileIsRefusedWithoutWaiting) {
+  struct Case {
+    std::string name;
+    std::string path;   // in the tree
+    bool fifo;          // a FIFO there, else a link to /dev/zero
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"the record is a FIFO", "VANTOSET.001", true, "Unable to open VANTOSET.001\n"},
+      {"the record is a device", "VANTOSET.001", false, "Unable to open VANTOSET.001\n"},
+      {"the log is a FIFO", LOG, true, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+      {"the log is a device", LOG, false, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+      {"the bulletin is a FIFO nobody reads", BULLETIN, true,
+       "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord()));
+    tree_.write(LOG, JOHN_SMITH_LOG);
+    std::filesystem::remove(tree_.file(BULLETIN));
+    std::filesystem::remove(tree_.file(test.path));
+    if (test.fifo) {
+      ASSERT_EQ(mkfifo(tree_.file(test.path).c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/zero", tree_.file(test.path).c_str()), 0);
+    }
+    ChildOptions options;
+    options.timeLimitSeconds = 10;
+    const ChildResult result = run({"001", "F"}, options);
+    EXPECT_EQ(result.signal, 0) << "the run did not end by itself";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, test.output);
+    std::filesystem::remove(tree_.file(test.path));
+  }
+}
+
+TEST_F(ListerRun, DanglingLinkAsBulletinWritesTheFileItNames) {
+  tree_.write(LOG, JOHN_SMITH_LOG);
+  ASSERT_EQ(symlink("../SHARED.BBS", tree_.file(BULLETIN).c_str()), 0);
+  ASSERT_EQ(run().exitCode, 0);
+  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::JOHN_SMITH_PAGE));
+  struct stat info {};
+  ASSERT_EQ(lstat(tree_.file(BULLETIN).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(entries("C/WC30"),
+            (std::set<std::string>{".SHARED.BBS.lock", "ACTIVITY.001", "DISP", "SHARED.BBS"}));
+}
+
+// Runs that overlap on one bulletin, as cron and a BBS event may: each one
+// waits for the one before it and appends after it, so every run's pages land.
+TEST_F(ListerRun, OverlappingAppendsAllLand) {
+  tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", 'A')));
+  // Enough of a log that the runs overlap.
+  std::string log;
+  for (int i = 0; i < 20000; ++i) log += "14:00 Read messages 1-5 in conference 1\r\n";
+  log += JOHN_SMITH_LOG;
+  tree_.write(LOG, log);
+  tree_.write(BULLETIN, OLD_BULLETIN);
+  constexpr int RUNS = 4;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<testing::RunningChild> children;
+    for (int i = 0; i < RUNS; ++i) children.push_back(start());
+    for (testing::RunningChild& child : children) {
+      const ChildResult result = testing::finishChild(child);
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+    }
+    std::string expected = OLD_BULLETIN;
+    for (int i = 0; i < RUNS * (round + 1); ++i) expected += toDos(testing::JOHN_SMITH_PAGE);
+    ASSERT_EQ(tree_.read(BULLETIN), expected);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+}
+
 // In-process runs, for what only the run itself can tell: the echo lines and
 // the count of lines read.
 class RecordingEcho final : public RunEcho {
@@ -397,6 +554,17 @@ class RecordingEcho final : public RunEcho {
   }
   std::vector<std::string> lines;
 };
+
+// The address space the process has mapped, from /proc/self/statm.
+rlim_t addressSpaceInUse() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
 
 class ListerRunInProcess : public ListerRun {
  protected:
@@ -481,6 +649,52 @@ TEST_F(ListerRunInProcess, CountsEveryPieceOfTheLogAsALine) {
     EXPECT_EQ(runHere(state, echo), 0);
     EXPECT_EQ(state.linesRead, test.lines);
   }
+}
+
+// Out of memory anywhere in the run ends it with the program's message and
+// code 3, the old bulletin kept and no temp file left. Each case runs in a
+// child under a limit of its address space a little above what it uses
+// already, from too little for anything new to enough for the whole run.
+TEST_F(ListerRunInProcess, OutOfMemoryEndsWithItsMessageAndLeavesTheOldBulletin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+  tree_.write(LOG, JOHN_SMITH_LOG + dropLines(100));
+  const std::string outputPath = tree_.file("output");
+  bool ranOutOfMemory = false;
+  bool succeeded = false;
+  for (std::size_t extra = 0; extra <= 16 * 1024 * 1024 && !succeeded; extra += 256 * 1024) {
+    SCOPED_TRACE("room for " + std::to_string(extra) + " more bytes");
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(126);
+      malloc_trim(0);
+      const rlimit limit{addressSpaceInUse() + extra, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+      RunState state;
+      RecordingEcho echo;
+      const int code = runHere(state, echo);
+      std::fflush(stdout);
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    const std::string output = tree_.read("output");
+    if (WEXITSTATUS(status) == 3) {
+      ranOutOfMemory = true;
+      EXPECT_TRUE(output.ends_with("\nMemory allocation error\n")) << output;
+      EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+    } else {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << output;
+      succeeded = true;
+      EXPECT_EQ(output, CONSOLE);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+  EXPECT_TRUE(ranOutOfMemory) << "no limit was tight enough";
+  EXPECT_TRUE(succeeded) << "no limit was wide enough";
 }
 
 }  // namespace
