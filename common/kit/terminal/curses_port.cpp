@@ -4,7 +4,6 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "common/cp437.h"
+#include "common/write_all.h"
 #include "common/kit/terminal/curses_signals.h"
 #include "common/kit/terminal/curses_state.h"
 
@@ -37,12 +37,7 @@ void chooseLocale() {
 // A terminal that is gone (EIO) ends the write; nothing else can be done
 // about it.
 void CursesPort::State::writeRaw(std::string_view text) const {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  writeAll(fd, text.data(), text.size());
 }
 
 std::string capability(const char* name) {
