@@ -53,11 +53,6 @@ const char* kitErrorText(KitError error);
 // Handle of an open window; 0 means the open failed.
 using WindowHandle = int;
 
-// The monochrome mapping: a background of green, cyan, brown or light grey
-// gives black on light grey, any other light grey on black (white on black
-// with the intensity bit); the blink bit is kept.
-TextAttr monochromeAttr(TextAttr attr);
-
 // How mouse actions read (the kit's mouse levels).
 enum class MouseMode {
   Off = 0,

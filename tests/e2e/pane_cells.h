@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "common/kit/kit.h"
+#include "common/kit/text_attr.h"
 
 namespace vantorel::e2e {
 

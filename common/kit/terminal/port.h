@@ -66,7 +66,7 @@ class TerminalPort {
   virtual void beep() = 0;
 
   // True when the terminal shows no colours (or NO_COLOR asks for none): the
-  // kit's monochrome attribute mapping then applies to what is presented.
+  // port then shows every attribute through monochromeAttr().
   virtual bool monochrome() const = 0;
 };
 
