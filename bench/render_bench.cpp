@@ -39,9 +39,9 @@ class NotifyingPort : public TerminalPort {
     if (::write(fd_, "R", 1) != 1) std::_Exit(3);
     return inner_.readEvent(deadline);
   }
-  bool inputWaiting() override { return inner_.inputWaiting(); }
   void discardTypeahead() override { inner_.discardTypeahead(); }
   Ticks ticks() override { return inner_.ticks(); }
+  std::uint64_t milliseconds() override { return inner_.milliseconds(); }
   bool mousePresent() override { return inner_.mousePresent(); }
   void showMousePointer(bool shown) override { inner_.showMousePointer(shown); }
   void beep() override { inner_.beep(); }

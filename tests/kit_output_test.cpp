@@ -225,7 +225,7 @@ TEST_F(OutputTest, OutputWithoutAWindowFailsAsNoActiveWindow) {
   EXPECT_FALSE(kit_.gotoxy(25, 0));
 }
 
-TEST_F(OutputTest, BatchOutputIsPresentedOncePerClockTick) {
+TEST_F(OutputTest, BatchOutputIsPresentedOnceWhileTheClockStandsStill) {
   kit_.openWindow(6, 10, 20, 70, 1, 0x30, 0x30);
   for (int i = 0; i < 100; ++i) {
     kit_.printf("line %d\n", i);
@@ -238,6 +238,39 @@ TEST_F(OutputTest, BatchOutputIsPresentedOncePerClockTick) {
   kit_.presentSoon();
   EXPECT_EQ(port_.frames().size(), afterWait + 1);
   EXPECT_TRUE(port_.lastFrame() == kit_.screen());
+}
+
+// A memory port whose millisecond clock the test sets.
+class SteppedClockPort : public MemoryPort {
+ public:
+  std::uint64_t milliseconds() override { return now; }
+  std::uint64_t now = 1000;
+};
+
+TEST(PresentSoon, PresentsOnlyOnceThirtyMillisecondsHavePassed) {
+  SteppedClockPort port;
+  Kit kit(port);
+  struct Step {
+    std::uint64_t at;  // milliseconds
+    bool presents;
+  };
+  const Step steps[] = {{1000, true},  {1000, false}, {1029, false}, {1030, true},
+                        {1045, false}, {1059, false}, {1060, true},  {1500, true}};
+  std::size_t frames = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    port.now = step.at;
+    kit.presentSoon();
+    if (step.presents) ++frames;
+    EXPECT_EQ(port.frames().size(), frames);
+  }
+  // A present for a key read counts too.
+  port.now = 2000;
+  port.key(key::ENTER);
+  kit.getKey();
+  port.now = 2029;
+  kit.presentSoon();
+  EXPECT_EQ(port.frames().size(), frames + 1);
 }
 
 TEST_F(OutputTest, EndingTheSessionPresentsTheLastScreenOnceAndOnlyOnce) {

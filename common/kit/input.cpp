@@ -67,9 +67,7 @@ std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
   bool stale = true;
   for (;;) {
     if (stale) {
-      port.present(screen);
-      presented = true;
-      lastPresent = port.ticks();
+      present();
       stale = false;
     }
     const InputEvent event = port.readEvent(deadline);

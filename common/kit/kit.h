@@ -85,9 +85,11 @@ class Kit {
   TerminalPort& port();
   // Presents the screen now.
   void present();
-  // Presents at most about every 30 ms of the port's clock: batch output
-  // that nobody can read that fast is never a reason to slow down.
+  // Presents when the last present is PRESENT_INTERVAL_MS or more ago by the
+  // port's clock: batch output that nobody can read that fast is never a
+  // reason to slow down, and the screen still keeps up with it.
   void presentSoon();
+  static constexpr std::uint64_t PRESENT_INTERVAL_MS = 30;
 
   KitError lastError() const;
   const char* lastErrorText() const;

@@ -74,7 +74,7 @@ struct Kit::State {
   int virtualRow = 12, virtualCol = 40;
 
   bool presented = false;
-  Ticks lastPresent = 0;
+  std::uint64_t lastPresentMs = 0;  // by the port's clock
   bool begun = false;
   bool ended = false;
 
@@ -84,6 +84,8 @@ struct Kit::State {
     error = e;
     return false;
   }
+  // Shows the screen through the port now.
+  void present();
   // Puts the screen cursor on the active window's cursor.
   void syncCursor();
   // Writes one byte at the window cursor, interpreting BEL, BS, TAB, LF, CR.

@@ -241,12 +241,20 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   s.haveLast = false;
 }
 
-Ticks CursesPort::ticks() {
+namespace {
+
+unsigned long long monotonicNanoseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return ticksOfNanoseconds(static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
-                            static_cast<unsigned long long>(now.tv_nsec));
+  return static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(now.tv_nsec);
 }
+
+}  // namespace
+
+Ticks CursesPort::ticks() { return ticksOfNanoseconds(monotonicNanoseconds()); }
+
+std::uint64_t CursesPort::milliseconds() { return monotonicNanoseconds() / 1000000ull; }
 
 bool CursesPort::mousePresent() { return state_->active && state_->mouse; }
 
