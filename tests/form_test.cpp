@@ -53,7 +53,7 @@ struct Probe {
 class FormTest : public ::testing::Test {
  protected:
   FormTest() {
-    window_ = kit.openWindow(4, 2, 16, 60, 1, 0x30, 0x30);
+    window_ = kit.openWindow(4, 2, 16, 60, BorderStyle::Double, 0x30, 0x30);
     kit.addHotKey(PROBE, [this] {
       const Cursor& c = kit.screen().cursor;
       probes.push_back({c.row - kit.insideTop(), c.col - kit.insideLeft(), c.shape, c.visible,
@@ -106,7 +106,7 @@ TEST(FormEditTest, NumericFieldIsNormalisedBeforeItsCheck) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(6, 19, 8, 59, 1, 0x30, 0x30);
+    caseKit.openWindow(6, 19, 8, 59, BorderStyle::Double, 0x30, 0x30);
     char node[4] = "   ";
     std::vector<std::string> checked;
     Form form(caseKit, 0x30, 0x30);
@@ -144,7 +144,7 @@ TEST(FormEditTest, ConversionsActOnTypedLettersOnly) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(0, 0, 24, 79, 5, 0x07, 0x07);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
     char buffer[21] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.start);
     Form form(caseKit, 0x30, 0x30);
@@ -339,7 +339,7 @@ TEST(FormEditTest, EditingKeysWorkWithinTheField) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(0, 0, 24, 79, 5, 0x07, 0x07);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
     char buffer[7] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.start);
     Form form(caseKit, 0x30, 0x30);
@@ -396,7 +396,7 @@ TEST(FormEndTest, AProgramEndInsideACheckLeavesTheKitReadyToGiveTheScreenBack) {
   ASSERT_TRUE(kit.saveScreen());
   kit.addHotKey(key::ALT_X, [] { throw ProgramExit{0}; });
   kit.hideCursor();
-  kit.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit.openWindow(6, 0, 19, 77, BorderStyle::Double, 0x30, 0x30);
   kit.addShadow();
   char name[16] = "";
   {

@@ -32,8 +32,8 @@ enum class BorderStyle : int {
   None = 5,                            // the whole rectangle is the inside
 };
 inline constexpr int BORDER_STYLES = 6;
-// The eight border glyphs of a style (0-4); nullptr for None or an unknown style.
-const std::uint8_t* borderGlyphs(int borderStyle);
+// The eight border glyphs of a style; nullptr for None or an unknown style.
+const std::uint8_t* borderGlyphs(BorderStyle borderStyle);
 
 enum class TitlePosition { Left, Centre, Right };
 
@@ -99,13 +99,12 @@ class Kit {
   // --- windows ----------------------------------------------------------------
   void setFillChar(std::uint8_t ch);
   std::uint8_t fillChar() const;
-  WindowHandle openWindow(int top, int left, int bottom, int right, int borderStyle,
-                          TextAttr borderAttr, TextAttr insideAttr);
+  // Opens a window over the rectangle from top, left to bottom, right, its
+  // inside filled with the fill character. Returns 0, with the kit's last
+  // error, for a rectangle off the screen or without an inside (Invalid
+  // coordinates) or a style outside the six (Invalid box type).
   WindowHandle openWindow(int top, int left, int bottom, int right, BorderStyle borderStyle,
-                          TextAttr borderAttr, TextAttr insideAttr) {
-    return openWindow(top, left, bottom, right, static_cast<int>(borderStyle), borderAttr,
-                      insideAttr);
-  }
+                          TextAttr borderAttr, TextAttr insideAttr);
   // Closes the active window, bringing back what was under it and its shadow.
   // The screen cursor goes to the cursor of the window now active (with none
   // left, to where it stood when the window was opened).

@@ -16,7 +16,7 @@ namespace vantorel::kit {
 struct Window {
   WindowHandle handle = 0;
   int top = 0, left = 0, bottom = 0, right = 0;
-  int style = 0;
+  BorderStyle style = BorderStyle::Single;
   TextAttr borderAttr = 0;
   TextAttr insideAttr = 0;
   TextAttr textAttr = 0;
@@ -37,7 +37,7 @@ struct Window {
   };
   std::vector<SavedCell> underShadow;
 
-  bool bordered() const { return style != static_cast<int>(BorderStyle::None); }
+  bool bordered() const { return style != BorderStyle::None; }
   int inTop() const { return bordered() ? top + 1 : top; }
   int inLeft() const { return bordered() ? left + 1 : left; }
   int inRows() const { return bottom - top + 1 - (bordered() ? 2 : 0); }
