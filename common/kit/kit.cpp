@@ -100,8 +100,7 @@ bool Kit::mousePresent() { return state_->port.mousePresent(); }
 void Kit::setMouseMode(MouseMode mode) {
   State& s = *state_;
   s.mouseMode = mode;
-  s.virtualRow = 12;
-  s.virtualCol = 40;
+  s.centreVirtualPointer();
 }
 
 MouseMode Kit::mouseMode() const { return state_->mouseMode; }
@@ -126,8 +125,7 @@ void Kit::placeMousePointer(int row, int col) {
   (void)col;
   State& s = *state_;
   s.pointerKnown = false;
-  s.virtualRow = 12;
-  s.virtualCol = 40;
+  s.centreVirtualPointer();
 }
 
 // --- help category -----------------------------------------------------------------

@@ -11,6 +11,12 @@
 
 namespace vantorel::kit {
 
+// The middle of the screen (row 12, column 40), where the virtual mouse
+// pointer starts and where it is put back after each movement that read as
+// a key.
+inline constexpr int MOUSE_CENTRE_ROW = SCREEN_ROWS / 2;
+inline constexpr int MOUSE_CENTRE_COL = SCREEN_COLS / 2;
+
 // One open window: its rectangle, what it covered, and its own cursor, text
 // attribute and help category.
 struct Window {
@@ -71,7 +77,7 @@ struct Kit::State {
   // pushes away from the centre.
   bool pointerKnown = false;
   int pointerRow = 0, pointerCol = 0;
-  int virtualRow = 12, virtualCol = 40;
+  int virtualRow = MOUSE_CENTRE_ROW, virtualCol = MOUSE_CENTRE_COL;
 
   bool presented = false;
   std::uint64_t lastPresentMs = 0;  // by the port's clock
@@ -95,6 +101,10 @@ struct Kit::State {
   // Writes text on one screen row from column col of a window's inside,
   // clipped to the inside, without interpreting any byte.
   void writeClipped(const Window& w, int row, int col, TextAttr attr, std::string_view text);
+  void centreVirtualPointer() {
+    virtualRow = MOUSE_CENTRE_ROW;
+    virtualCol = MOUSE_CENTRE_COL;
+  }
   // Mouse report to key; 0 when the report gives none.
   KeyCode mouseKey(const MouseReport& report);
   // The key read under every public read: presents, reads, turns mouse
