@@ -10,6 +10,7 @@
 #include "common/kit/kit.h"
 #include "common/kit/program_exit.h"
 #include "common/kit/terminal/memory_port.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 
 namespace vantorel::kit {
@@ -28,15 +29,7 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode
   return a;
 }
 
-std::string describe(const std::vector<KeyCode>& codes) {
-  std::string out;
-  char word[8];
-  for (KeyCode code : codes) {
-    std::snprintf(word, sizeof word, "%04X ", code);
-    out += word;
-  }
-  return out;
-}
+using test::describe;
 
 // What a hot key saw in the middle of a read: where the cursor stood (window
 // positions), how it looked, and the help category then current.
