@@ -62,7 +62,7 @@ SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view no
 
 std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record) {
   record = ConfigRecord{};
-  const int fd = openRegularFile(resolveDosPath(fileName));
+  const int fd = openInputFile(resolveDosPath(fileName));
   if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "r");
   if (file == nullptr) {

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,63 +13,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/signals.h"
+#include "common/write_all.h"
+
 namespace vantorel {
 namespace {
 
-// --- removing the new file when a signal ends the run -------------------------
-// The handler may only use async-signal-safe calls, so the path is kept in a
-// fixed buffer set before the handlers go in.
-
-char pendingTempPath[PATH_MAX];
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previousActions[sizeof CLEANUP_SIGNALS / sizeof CLEANUP_SIGNALS[0]];
-bool cleanupInstalled = false;
-
-extern "C" void removeTempAndReraise(int signalNumber) {
-  if (pendingTempPath[0] != '\0') unlink(pendingTempPath);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void installCleanup(const std::string& tempPath) {
-  if (tempPath.size() >= sizeof pendingTempPath) return;
-  std::memcpy(pendingTempPath, tempPath.c_str(), tempPath.size() + 1);
-  struct sigaction action {};
-  action.sa_handler = removeTempAndReraise;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(CLEANUP_SIGNALS); ++i) {
-    sigaction(CLEANUP_SIGNALS[i], nullptr, &previousActions[i]);
-    // A signal the program was told to ignore stays ignored.
-    if (previousActions[i].sa_handler != SIG_IGN) {
-      sigaction(CLEANUP_SIGNALS[i], &action, nullptr);
-    }
-  }
-  cleanupInstalled = true;
-}
-
-void removeCleanup() {
-  if (!cleanupInstalled) return;
-  for (std::size_t i = 0; i < std::size(CLEANUP_SIGNALS); ++i) {
-    sigaction(CLEANUP_SIGNALS[i], &previousActions[i], nullptr);
-  }
-  pendingTempPath[0] = '\0';
-  cleanupInstalled = false;
-}
-
-// -----------------------------------------------------------------------------
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+// Registered for as long as the new file has a name: a signal that ends the
+// run removes it.
+void removeTempFile(const void* path) { unlink(static_cast<const char*>(path)); }
 
 // Copies the whole of an open file to the end of another.
 bool copyContent(int from, int to) {
@@ -82,7 +33,10 @@ bool copyContent(int from, int to) {
       return false;
     }
     if (got == 0) return true;
-    if (!writeAll(to, block, static_cast<std::size_t>(got))) return false;
+    if (const int error = writeAll(to, block, static_cast<std::size_t>(got)); error != 0) {
+      errno = error;
+      return false;
+    }
   }
 }
 
@@ -279,10 +233,11 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append) {
             : -1;
   if (fd_ < 0) {
     std::string temp = directory + "/." + baseNameOf(targetPath_) + ".XXXXXX";
+    // No signal can come between the file's making and its cleanup.
+    signals::HoldBack hold;
     fd_ = mkostemp(temp.data(), O_CLOEXEC);
     if (fd_ < 0) return cannotOpen();
-    tempPath_ = temp;
-    installCleanup(tempPath_);
+    nameTempFile(std::move(temp));
   }
 
   // Only a privileged run may give the file to the old owner; otherwise the
@@ -306,18 +261,30 @@ void BulletinFile::startWriteback() {
   if (fd_ >= 0 && replacing_) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+void BulletinFile::nameTempFile(std::string path) {
+  tempPath_ = std::move(path);
+  tempCleanup_ = signals::addCleanup(removeTempFile, tempPath_.c_str());
+}
+
+void BulletinFile::forgetTempFile() {
+  signals::removeCleanup(tempCleanup_);
+  tempCleanup_ = 0;
+  tempPath_.clear();
+}
+
 bool BulletinFile::linkIn() {
   const std::string procName = "/proc/self/fd/" + std::to_string(fd_);
   for (unsigned attempt = 0;; ++attempt) {
-    std::string name = tempNameFor(targetPath_, attempt);
-    // Named before it exists, so that a signal from here on removes it.
-    tempPath_ = name;
-    installCleanup(tempPath_);
-    if (linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    // Named and linked in as one step to a signal, which then removes it.
+    signals::HoldBack hold;
+    nameTempFile(tempNameFor(targetPath_, attempt));
+    if (linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, tempPath_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return true;
     }
-    tempPath_.clear();
-    if (errno != EEXIST || attempt > 100) return false;
+    const int error = errno;
+    forgetTempFile();
+    errno = error;
+    if (error != EEXIST || attempt > 100) return false;
   }
 }
 
@@ -347,8 +314,7 @@ bool BulletinFile::commit() {
   fd_ = -1;
   if (::close(fd) != 0) return fail();
   if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0) return fail();
-  tempPath_.clear();
-  removeCleanup();
+  forgetTempFile();
   // Make the rename itself last; a directory that cannot be synced (some file
   // systems refuse) does not undo a bulletin that is already in place.
   const int dirFd = ::open(directoryOf(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -379,10 +345,9 @@ void BulletinFile::abandon() {
   writer_.reset();
   if (!tempPath_.empty()) {
     unlink(tempPath_.c_str());
-    tempPath_.clear();
+    forgetTempFile();
   }
   closeFile();
-  removeCleanup();
   errno = saved;
 }
 

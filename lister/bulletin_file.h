@@ -5,8 +5,8 @@
 // bulletin stays as it was. Where the file system allows it the new file has
 // no name until it is complete, so a run that ends in any way short of
 // commit(), killed included, leaves nothing behind; elsewhere it is the hidden
-// ".NAME.xxxxxx", removed by every way out that can run code (an interrupt or
-// termination signal included), and a later run removes one that a killed
+// ".NAME.xxxxxx", removed by every way out that can run code (every signal
+// that ends the process included), and a later run removes one that a killed
 // run left. In append mode the new file starts with the old file's bytes.
 //
 // Runs on the same bulletin take turns: each holds a lock on the hidden
@@ -25,6 +25,7 @@
 #include <string>
 
 #include "common/dos_text.h"
+#include "common/signals.h"
 
 namespace vantorel {
 
@@ -66,11 +67,14 @@ class BulletinFile {
  private:
   bool fail();
   BulletinOpen cannotOpen();
+  void nameTempFile(std::string path);
+  void forgetTempFile();
   bool linkIn();
   void closeFile();
 
   std::string targetPath_;  // the file written, links followed
   std::string tempPath_;    // the new file's name while it has one
+  signals::CleanupId tempCleanup_ = 0;  // removes tempPath_ on a terminating signal
   int fd_ = -1;
   int lockFd_ = -1;         // the lock on the bulletin, held until the rename
   bool replacing_ = false;  // the new file is renamed over the old one

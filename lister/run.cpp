@@ -22,17 +22,17 @@ constexpr std::size_t PENDING_TEXT_BATCH = 16 * 1024;
 constexpr std::int64_t WRITEBACK_BATCHES = 64;
 constexpr std::size_t NODE_ID_ROOM = 3;
 
-[[noreturn]] void stop(int code) { throw ProgramExit{code}; }
+[[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
 
 [[noreturn]] void unableToOpen(const std::string& name) {
   std::printf("Unable to open %s\n", name.c_str());
-  stop(1);
+  stop(ListerExit::Failed);
 }
 
 [[noreturn]] void unableToWrite(RunState& state, int error) {
   state.bulletin.abandon();
   std::printf("Unable to write %s: %s\n", state.bulletinName.c_str(), std::strerror(error));
-  stop(1);
+  stop(ListerExit::Failed);
 }
 
 // The node id becomes a file extension, so it must not be able to name
@@ -54,20 +54,20 @@ void trimSlot(char (&slot)[N]) {
   if (length < N) slot[length] = '\0';
 }
 
-// The configuration file, opened read-only and kept open. A name that is no
-// file (a directory, a FIFO) is refused, as DOS would not open it.
+// The configuration file, opened read-only and kept open. A directory or a
+// device of that name is refused, as DOS would not open it.
 void readConfiguration(RunState& state) {
   state.configName = configFileName(state.nodeId);
   state.configFile = loadConfig(state.configName, state.record);
   if (state.configFile == nullptr) unableToOpen(state.configName);
 }
 
-// The activity log, read as DOS text; refused when it is no file.
+// The activity log, read as DOS text; a directory or a device is refused.
 void openActivityLog(RunState& state) {
   state.logName = std::string(withoutTrailingBlanks(slotText(state.record.logDir)));
   state.logName += "\\ACTIVITY.";
   state.logName += state.nodeId;
-  state.logFd = openRegularFile(resolveDosPath(state.logName));
+  state.logFd = openInputFile(resolveDosPath(state.logName));
   if (state.logFd < 0) unableToOpen(state.logName);
 }
 
@@ -103,7 +103,7 @@ void passOnText(RunState& state) {
   std::fputs("Could not figure out ", stdout);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  stop(1);
+  stop(ListerExit::Failed);
 }
 
 // One line of the log: classified, and acted on by its kind.
@@ -147,7 +147,7 @@ void readActivityLog(RunState& state, RunEcho& echo) {
     state.bulletin.abandon();
     std::printf("Unable to read %s: %s\n", state.logName.c_str(),
                 std::strerror(reader.errorNumber()));
-    stop(1);
+    stop(ListerExit::Failed);
   }
 }
 
@@ -158,20 +158,19 @@ RunState::~RunState() {
   if (logFd >= 0) ::close(logFd);
 }
 
-void errorExit(int code, std::string_view kitErrorText) {
-  if (code == 0) return;
+void errorExit(ListerExit code, std::string_view kitErrorText) {
   std::string_view message;
   switch (code) {
-    case 1:
+    case ListerExit::Done:
+      return;
+    case ListerExit::Failed:
       message = kitErrorText;
       break;
-    case 2:
+    case ListerExit::Usage:
       message = USAGE_TEXT;
       break;
-    case 3:
+    case ListerExit::OutOfMemory:
       message = "Memory allocation error";
-      break;
-    default:
       break;
   }
   std::printf("\n%.*s\n", static_cast<int>(message.size()), message.data());
@@ -181,7 +180,7 @@ void errorExit(int code, std::string_view kitErrorText) {
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   // The node id, refused before any file is touched when it could not be a
   // file extension; the no-wait option.
-  if (argc < 2 || !usableNodeId(argv[1])) errorExit(2);
+  if (argc < 2 || !usableNodeId(argv[1])) errorExit(ListerExit::Usage);
   try {
     state.nodeId = argv[1];
     state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
@@ -208,10 +207,10 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   } catch (const std::bad_alloc&) {
     // Out of memory anywhere in the run: the old bulletin stays.
     state.bulletin.abandon();
-    errorExit(3);
+    errorExit(ListerExit::OutOfMemory);
   }
   // The files close with the run state.
-  return 0;
+  return static_cast<int>(ListerExit::Done);
 }
 
 }  // namespace vantorel

@@ -1,17 +1,22 @@
 // The real vantorun on small BBS trees: C: is mapped to <tree>/C, the run
 // starts in <tree> with no terminal, and files and console lines are compared
 // byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/expected_pages.h"
 #include "support/saved_record.h"
+#include "support/signal_name.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -66,16 +72,16 @@ class ListerRun : public ::testing::Test {
 
   ChildResult run(const std::vector<std::string>& arguments = {"001", "F"},
                   ChildOptions options = {}, const std::string& program = VANTORUN_PATH) {
-    testing::RunningChild child = start(arguments, options, program);
-    return testing::finishChild(child);
+    return startRun(arguments, options, program)->wait();
   }
 
-  testing::RunningChild start(const std::vector<std::string>& arguments = {"001", "F"},
-                              ChildOptions options = {},
-                              const std::string& program = VANTORUN_PATH) {
+  // A run started and not waited for, so that several may overlap.
+  std::unique_ptr<testing::RunningChild> startRun(
+      const std::vector<std::string>& arguments = {"001", "F"}, ChildOptions options = {},
+      const std::string& program = VANTORUN_PATH) {
     options.directory = tree_.path();
     options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
-    return testing::startChild(program, arguments, options);
+    return std::make_unique<testing::RunningChild>(program, arguments, options);
   }
 
   // The names in a directory of the tree, to see that nothing was left behind
@@ -464,23 +470,25 @@ TEST_F(ListerRun, DetailLineShowsTheCallersSpeedAndAShortDate) {
   }
 }
 
-// A name that is no file, where the log or the record should be, is refused
-// at once: opening a FIFO nobody writes would wait for ever, and a device
-// such as /dev/zero never ends. The same goes for a FIFO as the bulletin that
-// nobody reads.
-TEST_F(ListerRun, InputThatIsNoFileIsRefusedWithoutWaiting) {
+// Opening an input never waits for long: a FIFO that nobody writes, where
+// the record or the log should be, is refused after a short wait (a plain
+// open would wait for ever), and so is a device such as /dev/zero, which
+// never ends. A FIFO as the bulletin that nobody reads is refused at once.
+TEST_F(ListerRun, InputsAreOpenedWithoutWaiting) {
   struct Case {
     std::string name;
-    std::string path;   // in the tree
-    bool fifo;          // a FIFO there, else a link to /dev/zero
+    std::string path;  // in the tree
+    bool fifo;         // a FIFO there, else a link to /dev/zero
+    int exitCode;
     std::string output;
   };
   const std::vector<Case> cases = {
-      {"the record is a FIFO", "VANTOSET.001", true, "Unable to open VANTOSET.001\n"},
-      {"the record is a device", "VANTOSET.001", false, "Unable to open VANTOSET.001\n"},
-      {"the log is a FIFO", LOG, true, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
-      {"the log is a device", LOG, false, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
-      {"the bulletin is a FIFO nobody reads", BULLETIN, true,
+      {"the record is a FIFO nobody writes", "VANTOSET.001", true, 1,
+       "Unable to open VANTOSET.001\n"},
+      {"the record is a device", "VANTOSET.001", false, 1, "Unable to open VANTOSET.001\n"},
+      {"the log is a FIFO nobody writes", LOG, true, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+      {"the log is a device", LOG, false, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+      {"the bulletin is a FIFO nobody reads", BULLETIN, true, 1,
        "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n"},
   };
   for (const Case& test : cases) {
@@ -498,7 +506,7 @@ TEST_F(ListerRun, InputThatIsNoFileIsRefusedWithoutWaiting) {
     options.timeLimitSeconds = 10;
     const ChildResult result = run({"001", "F"}, options);
     EXPECT_EQ(result.signal, 0) << "the run did not end by itself";
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, test.exitCode);
     EXPECT_EQ(result.output, test.output);
     std::filesystem::remove(tree_.file(test.path));
   }
@@ -529,10 +537,10 @@ TEST_F(ListerRun, OverlappingAppendsAllLand) {
   constexpr int RUNS = 4;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::vector<testing::RunningChild> children;
-    for (int i = 0; i < RUNS; ++i) children.push_back(start());
-    for (testing::RunningChild& child : children) {
-      const ChildResult result = testing::finishChild(child);
+    std::vector<std::unique_ptr<testing::RunningChild>> children;
+    for (int i = 0; i < RUNS; ++i) children.push_back(startRun());
+    for (const auto& child : children) {
+      const ChildResult result = child->wait();
       EXPECT_EQ(result.exitCode, 0) << result.output;
     }
     std::string expected = OLD_BULLETIN;
@@ -695,6 +703,115 @@ TEST_F(ListerRunInProcess, OutOfMemoryEndsWithItsMessageAndLeavesTheOldBulletin)
   }
   EXPECT_TRUE(ranOutOfMemory) << "no limit was tight enough";
   EXPECT_TRUE(succeeded) << "no limit was wide enough";
+}
+
+// Runs whose activity log is a FIFO that the test writes: a run reads what it
+// is given and then waits for more, so that the test acts while the run is
+// under way, at a point it knows: the bulletin is open once the run has taken
+// every byte fed so far.
+class ListerRunFedThroughAFifo : public ListerRun {
+ protected:
+  void TearDown() override {
+    if (writer_ >= 0) ::close(writer_);
+  }
+
+  // Starts the run and opens the writing end of its log. False when the run
+  // ended before it opened the log.
+  bool start(ChildOptions options = {}) {
+    if (mkfifo(tree_.file(LOG).c_str(), 0600) != 0) return false;
+    options.directory = tree_.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
+    child_ = std::make_unique<testing::RunningChild>(VANTORUN_PATH,
+                                                     std::vector<std::string>{"001", "F"}, options);
+    // Without a reader the open fails at once; the run opens the log soon.
+    while (writer_ < 0) {
+      writer_ = ::open(tree_.file(LOG).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer_ < 0 && (errno != ENXIO || !child_->running())) return false;
+      if (writer_ < 0) ::usleep(1000);
+    }
+    return true;
+  }
+
+  // Writes log text and waits until the run has read all of it. False when
+  // the run ended first.
+  bool feed(const std::string& text) {
+    // A run that ended would make the write raise SIGPIPE here.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t put = ::write(writer_, text.data() + done, text.size() - done);
+      if (put < 0 && errno != EAGAIN && errno != EINTR) break;
+      if (put > 0) done += static_cast<std::size_t>(put);
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    if (done < text.size()) return false;
+    for (;;) {
+      int waiting = 0;
+      if (ioctl(writer_, FIONREAD, &waiting) != 0) return false;
+      if (waiting == 0) return true;
+      if (!child_->running()) return false;
+      ::usleep(1000);
+    }
+  }
+
+  // Ends the log and waits for the run to end.
+  ChildResult finish() {
+    ::close(writer_);
+    writer_ = -1;
+    return child_->wait();
+  }
+
+  std::unique_ptr<testing::RunningChild> child_;
+  int writer_ = -1;
+};
+
+std::vector<testing::Signal> signalsThatEndARun() {
+  std::vector<testing::Signal> cases;
+  for (const testing::Signal& signal : testing::terminatingSignalCases()) {
+    // A write past the file-size limit fails instead (FailedWriteLeavesTheOldBulletin).
+    if (signal.number != SIGXFSZ) cases.push_back(signal);
+  }
+  return cases;
+}
+
+class ListerRunEndedBySignal : public ListerRunFedThroughAFifo,
+                               public ::testing::WithParamInterface<testing::Signal> {};
+
+INSTANTIATE_TEST_SUITE_P(Each, ListerRunEndedBySignal, ::testing::ValuesIn(signalsThatEndARun()),
+                         testing::SignalTestName());
+
+TEST_P(ListerRunEndedBySignal, LeavesTheOldBulletinAndNoTempFile) {
+  for (const char overlay : {'O', 'A'}) {
+    SCOPED_TRACE(std::string("addOverlay '") + overlay + "'");
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", overlay)));
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    std::filesystem::remove(tree_.file(LOG));
+    ASSERT_TRUE(start()) << "the run did not open its log";
+    ASSERT_TRUE(feed(dropLines(30))) << "the run ended before the signal";
+    ASSERT_EQ(::kill(child_->pid(), GetParam().number), 0);
+    const ChildResult result = child_->wait();
+    EXPECT_EQ(result.signal, GetParam().number) << result.output;
+    EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+    ::close(writer_);
+    writer_ = -1;
+  }
+}
+
+TEST_F(ListerRunFedThroughAFifo, ASignalIgnoredAtTheStartDoesNotStopTheRun) {
+  ChildOptions options;
+  options.ignoredSignals = {SIGHUP, SIGINT, SIGQUIT};  // nohup, and a script's background job
+  ASSERT_TRUE(start(options));
+  ASSERT_TRUE(feed(dropLines(2)));
+  for (int number : options.ignoredSignals) ASSERT_EQ(::kill(child_->pid(), number), 0);
+  ASSERT_TRUE(feed(dropLines(1)));
+  const ChildResult result = finish();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(dropTimes(tree_.read(BULLETIN)), (std::vector<std::string>{"14:10", "14:11", "14:10"}));
+  EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
 }
 
 }  // namespace
