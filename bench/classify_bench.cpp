@@ -81,6 +81,7 @@ void lookAheadOverABlock(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
 }
+// 0 Plain, 1 Baseline, 2 Avx2
 BENCHMARK(lookAheadOverABlock)->ArgName("scan")->Arg(0)->Arg(1)->Arg(2);
 
 void takeSignOn(benchmark::State& state) {

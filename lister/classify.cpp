@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
@@ -50,22 +48,21 @@ constexpr std::size_t CHUNK = 16;
 // A chunk looks at the two characters after each of its positions.
 constexpr std::size_t LOOKAHEAD = 2;
 
-#define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
+using bytes::Baseline;
+using bytes::is;
+using bytes::load;
+static_assert(Baseline::WIDTH == CHUNK);
 
 // The lines handed to the searches below are short, and each is searched for
 // several words: a library call per search costs more than the search, so the
 // places that may start the word are found here sixteen at a time.
-#if defined(__SSE2__)
 // Bit i is set when p[i] is c, for the sixteen places from p.
 VANTOREL_ALWAYS_INLINE unsigned placesOf(const char* p, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c))));
+  return static_cast<unsigned>(Baseline::bitsOf(is<CHUNK>(load<CHUNK>(p), c)));
 }
-#endif
 
 // Where c first stands in line, as line.find(c) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
-#if defined(__SSE2__)
   const std::size_t size = line.size();
   if (size >= CHUNK) {
     const char* const p = line.data();
@@ -78,13 +75,11 @@ VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
       if (at == size - CHUNK) return std::string_view::npos;
     }
   }
-#endif
   return line.find(c);
 }
 
 // Where c last stands in line, as line.rfind(c) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findByteBack(std::string_view line, char c) {
-#if defined(__SSE2__)
   const std::size_t size = line.size();
   if (size >= CHUNK) {
     const char* const p = line.data();
@@ -97,13 +92,11 @@ VANTOREL_ALWAYS_INLINE std::size_t findByteBack(std::string_view line, char c) {
       if (at < CHUNK) at = CHUNK;
     }
   }
-#endif
   return line.rfind(c);
 }
 
 // Where word first starts in line, as line.find(word) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_view word) {
-#if defined(__SSE2__)
   const std::size_t size = line.size();
   const std::size_t length = word.size();
   if (length >= 2 && size >= CHUNK + 1) {
@@ -123,7 +116,6 @@ VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_v
       if (at == lastChunk) return std::string_view::npos;
     }
   }
-#endif
   return line.find(word);
 }
 
@@ -185,37 +177,16 @@ struct ChunkMasks {
   unsigned nuls;
 };
 
-#if defined(__SSE2__)
-VANTOREL_ALWAYS_INLINE __m128i pairAt(__m128i first, __m128i second, char a, char b) {
-  return _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(a)),
-                       _mm_cmpeq_epi8(second, _mm_set1_epi8(b)));
-}
-
 VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-  const __m128i pairs =
-      _mm_or_si128(_mm_or_si128(pairAt(next, after, 'o', 'n'), pairAt(next, after, 'a', 't')),
-                   _mm_or_si128(pairAt(next, after, 'b', 'p'), pairAt(next, after, 'C', 'A')));
-  const __m128i blank = _mm_cmpeq_epi8(here, _mm_set1_epi8(' '));
-  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, pairs))),
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))};
+  const bytes::Bytes<CHUNK> here = load<CHUNK>(p);
+  const bytes::Bytes<CHUNK> next = load<CHUNK>(p + 1);
+  const bytes::Bytes<CHUNK> after = load<CHUNK>(p + 2);
+  auto pair = [&](char a, char b) { return is<CHUNK>(next, a) & is<CHUNK>(after, b); };
+  const auto candidates =
+      is<CHUNK>(here, ' ') & (pair('o', 'n') | pair('a', 't') | pair('b', 'p') | pair('C', 'A'));
+  return {static_cast<unsigned>(Baseline::bitsOf(candidates)),
+          static_cast<unsigned>(Baseline::bitsOf(is<CHUNK>(here, '\0')))};
 }
-#else
-VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
-  ChunkMasks masks{0, 0};
-  for (std::size_t i = 0; i < CHUNK; ++i) {
-    const char a = p[i + 1], b = p[i + 2];
-    if (p[i] == ' ' && ((a == 'o' && b == 'n') || (a == 'a' && b == 't') ||
-                        (a == 'b' && b == 'p') || (a == 'C' && b == 'A'))) {
-      masks.candidates |= 1u << i;
-    }
-    if (p[i] == '\0') masks.nuls |= 1u << i;
-  }
-  return masks;
-}
-#endif
 
 // What one pass over a line found: the words, and where the line ends (its
 // first NUL, or its size).
@@ -297,12 +268,10 @@ bool isConnectDetails(std::string_view line) {
 // Returns where the name ends.
 std::size_t nameEnd(std::string_view line, std::size_t from) {
   std::size_t end = from;
-#if defined(__SSE2__)
   for (; end + CHUNK <= line.size(); end += CHUNK) {
     const unsigned stops = placesOf(line.data() + end, ' ') | placesOf(line.data() + end, '\n');
     if (stops != 0) return end + static_cast<std::size_t>(__builtin_ctz(stops));
   }
-#endif
   while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
   return end;
 }

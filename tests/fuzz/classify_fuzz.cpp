@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (vantorel::LineScan scan :
-       {vantorel::LineScan::Portable, vantorel::LineScan::Sse2, vantorel::LineScan::Avx2}) {
+       {vantorel::LineScan::Plain, vantorel::LineScan::Baseline, vantorel::LineScan::Avx2}) {
     if (!vantorel::lineScanAvailable(scan)) continue;
     checkLook(text, 499, scan);
     checkLook(text, 7, scan);

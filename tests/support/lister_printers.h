@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "lister/classify.h"
+#include "lister/look_ahead.h"
 
 namespace vantorel {
 
@@ -31,6 +32,18 @@ inline std::ostream& operator<<(std::ostream& out, SignOnResult result) {
       return out << "CouldNotFigureOut";
   }
   return out << "SignOnResult(" << static_cast<int>(result) << ")";
+}
+
+inline std::ostream& operator<<(std::ostream& out, LineScan scan) {
+  switch (scan) {
+    case LineScan::Plain:
+      return out << "Plain";
+    case LineScan::Baseline:
+      return out << "Baseline";
+    case LineScan::Avx2:
+      return out << "Avx2";
+  }
+  return out << "LineScan(" << static_cast<int>(scan) << ")";
 }
 
 }  // namespace vantorel
