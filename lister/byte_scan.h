@@ -47,7 +47,7 @@ VANTOREL_ALWAYS_INLINE Matches<N> is(Bytes<N> v, char c) {
 
 // The plain form, for any target: bit i for byte i.
 template <std::size_t N>
-VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(Matches<N> m) {
+VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {
   static_assert(N <= 64);
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < N; ++i) bits |= static_cast<std::uint64_t>(m[i] & 1) << i;
@@ -55,8 +55,11 @@ VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(Matches<N> m) {
 }
 
 // The instruction sets the scans are built for. Each names how it turns the
-// matches of N bytes into bits; scans take it as a template argument, and
-// their entry points are built with its target attribute.
+// matches of its WIDTH bytes into bits; scans take it as a template argument,
+// and their entry points are built with its target attribute. A wide vector
+// is handed to bitsOf() by reference: code built for different instruction
+// sets passes vectors in different registers, and a call between them that
+// the compiler does not inline (an unoptimised build) must still agree.
 //   WIDTH       bytes compared at once: the width of its vector registers
 //   bitsOf(m)   the matches of WIDTH bytes as bits
 
@@ -64,7 +67,7 @@ VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(Matches<N> m) {
 // where no vector unit is known. Built everywhere, so that tests cover it.
 struct Plain {
   static constexpr std::size_t WIDTH = 16;
-  static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(Matches<WIDTH> m) {
+  static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(const Matches<WIDTH>& m) {
     return bitsOfAnyTarget<WIDTH>(m);
   }
 };
@@ -72,7 +75,7 @@ struct Plain {
 // What every machine of the architecture has: SSE2 on x86-64.
 struct Baseline {
   static constexpr std::size_t WIDTH = 16;
-  static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(Matches<WIDTH> m) {
+  static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(const Matches<WIDTH>& m) {
 #if defined(__SSE2__)
     return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
 #else
@@ -88,7 +91,7 @@ struct Baseline {
 #define VANTOREL_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
 struct Avx2 {
   static constexpr std::size_t WIDTH = 32;
-  VANTOREL_AVX2_TARGET static std::uint64_t bitsOf(Matches<WIDTH> m) {
+  VANTOREL_AVX2_TARGET static std::uint64_t bitsOf(const Matches<WIDTH>& m) {
     return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(m)));
   }
   static bool available() {

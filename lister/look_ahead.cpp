@@ -26,7 +26,7 @@ struct SpanMasks {
 
 // Reads p[0] to p[SPAN + LOOKAHEAD - 1], Target::WIDTH bytes at a time.
 template <class Target>
-inline SpanMasks spanMasks(const char* p) {
+VANTOREL_ALWAYS_INLINE SpanMasks spanMasks(const char* p) {
   constexpr std::size_t W = Target::WIDTH;
   SpanMasks m{0, 0, 0};
   for (std::size_t i = 0; i < SPAN; i += W) {
@@ -48,7 +48,7 @@ inline SpanMasks spanMasks(const char* p) {
 // classifier would see it. A line of at most maxChars bytes with its LF is one
 // piece.
 template <class Target>
-inline void lookOver(std::string_view text, std::size_t maxChars, LookAhead& look) {
+VANTOREL_ALWAYS_INLINE void lookOver(std::string_view text, std::size_t maxChars, LookAhead& look) {
   const char* const p = text.data();
   const std::size_t size = text.size();
   look.lineCount = 0;
