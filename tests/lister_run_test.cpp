@@ -771,7 +771,13 @@ std::vector<testing::Signal> signalsThatEndARun() {
   std::vector<testing::Signal> cases;
   for (const testing::Signal& signal : testing::terminatingSignalCases()) {
     // A write past the file-size limit fails instead (FailedWriteLeavesTheOldBulletin).
-    if (signal.number != SIGXFSZ) cases.push_back(signal);
+    if (signal.number == SIGXFSZ) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer takes these faults itself and exits with a report; a
+    // run whose new bulletin has no name registers no handler of its own.
+    if (signal.number == SIGSEGV || signal.number == SIGBUS || signal.number == SIGFPE) continue;
+#endif
+    cases.push_back(signal);
   }
   return cases;
 }
