@@ -38,27 +38,15 @@ struct FdGuard {
   }
 };
 
-// The streamed forms: the file read once from start to end into a writer.
-int writeFormat(Format format, const Command& command, int input, int outputFd,
-                const std::string& outputName) {
-  Output out(outputFd);
-  int readError = 0;
-  if (format == Format::Html) {
-    HtmlWriter writer(out, baseName(command.input));
-    readError = readDisplayFile(input, writer);
-    writer.finish();
-  } else {
-    AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8);
-    readError = readDisplayFile(input, writer);
-    writer.finish();
-  }
-  const bool written = out.flush();
-  if (readError != 0) {
-    complain("cannot read " + command.input + ": " + reasonOf(readError));
+// The streamed forms, to standard output.
+int writeFormat(Format format, const Command& command, int input) {
+  const Conversion done = convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input));
+  if (done.readError != 0) {
+    complain("cannot read " + command.input + ": " + reasonOf(done.readError));
     return EXIT_FILE_FAILED;
   }
-  if (!written) {
-    complain("cannot write " + outputName + ": " + reasonOf(out.errorNumber()));
+  if (done.writeError != 0) {
+    complain("cannot write standard output: " + reasonOf(done.writeError));
     return EXIT_FILE_FAILED;
   }
   return EXIT_OK;
@@ -86,6 +74,22 @@ bool showPaged(const Command& command, int input, int& exitCode) {
 }
 
 }  // namespace
+
+Conversion convertDisplayFile(int input, int output, Format format, std::string_view title) {
+  Output out(output);
+  Conversion done;
+  if (format == Format::Html) {
+    HtmlWriter writer(out, title);
+    done.readError = readDisplayFile(input, writer);
+    writer.finish();
+  } else {
+    AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8);
+    done.readError = readDisplayFile(input, writer);
+    writer.finish();
+  }
+  if (!out.flush()) done.writeError = out.errorNumber();
+  return done;
+}
 
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error) {
   Command command;
@@ -161,7 +165,7 @@ int runViewer(int argc, const char* const* argv) {
     if (::isatty(STDOUT_FILENO) && showPaged(command, input.fd, exitCode)) return exitCode;
     format = Format::Utf8;
   }
-  return writeFormat(format, command, input.fd, STDOUT_FILENO, "standard output");
+  return writeFormat(format, command, input.fd);
 }
 
 }  // namespace vantorel::viewer

@@ -40,6 +40,15 @@ struct Command {
   bool help = false;
 };
 
+// Writes the display file read from input in one of the streamed formats
+// (Ansi, Utf8 or Html; the page's title given) to output. What was read
+// before a read failure is written all the same.
+struct Conversion {
+  int readError = 0;   // errno of a read that failed, or 0
+  int writeError = 0;  // errno of a write that failed, or 0
+};
+Conversion convertDisplayFile(int input, int output, Format format, std::string_view title);
+
 // The command line, or nothing with error saying what is wrong with it.
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
