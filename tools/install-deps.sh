@@ -4,7 +4,8 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev \
-libbenchmark-dev tmux ncurses-term ncurses-bin make time"
+libbenchmark-dev tmux ncurses-term ncurses-bin make time \
+libpng-dev chromium fonts-dejavu-core tidy"
 
 missing=""
 for package in $PACKAGES; do
