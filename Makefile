@@ -40,6 +40,7 @@ fuzz: deps
 bench: build
 	cmake --build --preset default -j $(JOBS)
 	sh bench/compare-with-grep.sh build
+	sh bench/compare-with-iconv.sh build
 
 clean:
 	rm -rf build build-debug build-sanitize build-fuzz
