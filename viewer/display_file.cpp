@@ -78,7 +78,7 @@ std::size_t DisplayDecoder::resolveHeld(std::string_view text, bool final) {
     char joined[LONGEST_CODE];
     std::memcpy(joined, held_, heldLength_);
     const std::size_t taken = std::min(LONGEST_CODE - heldLength_, text.size() - used);
-    std::memcpy(joined + heldLength_, text.data() + used, taken);
+    if (taken > 0) std::memcpy(joined + heldLength_, text.data() + used, taken);
     const std::size_t length = heldLength_ + taken;
     const Match match = matchAt(joined, length, final);
     if (match == Match::Incomplete) {
