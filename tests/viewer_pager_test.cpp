@@ -128,7 +128,10 @@ TEST(PagerTest, KeysMoveByScreenfulsRowsAndPages) {
     EXPECT_EQ(pager.top(), step.top) << "step " << index;
     ++index;
   }
-  for (const kit::KeyCode quit : {asciiKey('q'), asciiKey('Q'), key::ESC}) EXPECT_FALSE(pager.key(quit));
+  const kit::KeyCode CTRL_C = 0x2E03;
+  for (const kit::KeyCode quit : {asciiKey('q'), asciiKey('Q'), key::ESC, CTRL_C}) {
+    EXPECT_FALSE(pager.key(quit));
+  }
 }
 
 TEST(PagerTest, APageLongerThanTheViewShowsWhichRowsAreShown) {

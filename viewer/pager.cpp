@@ -98,7 +98,8 @@ bool Pager::key(kit::KeyCode code) {
       return true;
     case 'q':
     case 'Q':
-    case 0x1B:
+    case 0x1B:  // ESC
+    case 0x03:  // Ctrl-C, a key like any other on the terminal
       return false;
     default:
       return true;

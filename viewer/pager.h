@@ -7,7 +7,7 @@
 // Keys: Space, PgDn: the next screenful (the next page at the end of one);
 // b, PgUp: the one before; Down, Enter: one row on; Up: one row back;
 // Right, Left: the next and the previous page; Home: the first page; End:
-// the end of the last one; q, Q, ESC: the end.
+// the end of the last one; q, Q, ESC, Ctrl-C: the end.
 #pragma once
 
 #include <string>
