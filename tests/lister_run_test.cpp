@@ -437,7 +437,9 @@ TEST_F(ListerRun, RecordCutAtAnyLengthIsReadAsFarAsItReaches) {
       EXPECT_EQ(result.output, "Argc is 3\nArgv is 001\n");
       const std::string bulletin = tree.read(hostPath.substr(tree.path().size() + 1));
       EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
-      if (length == RECORD_SIZE) EXPECT_EQ(bulletin, toDos(testing::JOHN_SMITH_PAGE));
+      if (length == RECORD_SIZE) {
+        EXPECT_EQ(bulletin, toDos(testing::JOHN_SMITH_PAGE));
+      }
     }
   }
 }

@@ -81,7 +81,7 @@ TEST(ViewerTest, AFileThatCannotBeOpenedOrReadIsNamedWithTheReason) {
 
 TEST(ViewerTest, OutputThatCannotBeWrittenIsAFailure) {
   testing::TempDir dir;
-  dir.write("HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE));
+  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE));
   testing::ChildOptions options;
   options.directory = dir.path();
   const ChildResult result = testing::runChild(
@@ -93,7 +93,7 @@ TEST(ViewerTest, OutputThatCannotBeWrittenIsAFailure) {
 
 TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
   testing::TempDir dir;
-  dir.write("HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE));
+  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE));
   const ChildResult shown = view({"HELLO9.BBS"}, dir);
   EXPECT_EQ(shown.exitCode, EXIT_OK);
   EXPECT_EQ(shown.output,
@@ -106,11 +106,11 @@ TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
 
 TEST(ViewerTest, TheHtmlPageIsTitledWithTheFilesName) {
   testing::TempDir dir;
-  dir.write("DISP/HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE));
+  dir.write("DISP/HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE));
   const ChildResult result = view({"DISP/HELLO9.BBS", "--html"}, dir);
   EXPECT_EQ(result.exitCode, EXIT_OK);
   EXPECT_NE(result.output.find("<title>HELLO9.BBS</title>"), std::string::npos);
-  EXPECT_EQ(result.output, testing::convertedText(testing::toDos(testing::WORKED_EXAMPLE), Format::Html));
+  EXPECT_EQ(result.output, testing::convertedText(testing::toDos(testing::JOHN_SMITH_PAGE), Format::Html));
 }
 
 }  // namespace
