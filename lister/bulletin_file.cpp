@@ -89,21 +89,25 @@ bool followLinks(const std::string& path, std::string& target) {
 // --- the temp files beside the bulletin ---------------------------------------
 // Every run writes its new bulletin into a file of its own beside the old one:
 // an unnamed one where the file system has them (it vanishes with the run,
-// however the run ends, and gets the name ".NAME.xxxxxx" only for the moment
-// before the rename), otherwise ".NAME.xxxxxx" from the start. Either is made
-// only while the run holds the bulletin's lock, which it keeps until the
-// rename, so a file of that form found by a run that holds the lock was left
-// by a run that is gone.
+// however the run ends, and gets the name ".NAME.new-xxxxxx" only for the
+// moment before the rename), otherwise ".NAME.new-xxxxxx" from the start.
+// Either is made only while the run holds the bulletin's lock, which it keeps
+// until the rename, so a file of that form found by a run that holds the lock
+// was left by a run that is gone. (The "new-" keeps the form apart from a
+// sysop's own hidden files, such as a ".NAME.backup".)
 
+constexpr std::string_view TEMP_MARK = ".new-";
 constexpr std::string_view TEMP_LETTERS =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TEMP_SUFFIX = 6;  // the x's of ".NAME.xxxxxx"
+constexpr std::size_t TEMP_SUFFIX = 6;  // the x's of ".NAME.new-xxxxxx"
 
-bool isTempName(std::string_view entry, std::string_view base) {
-  return entry.size() == 1 + base.size() + 1 + TEMP_SUFFIX && entry[0] == '.' &&
-         entry.substr(1, base.size()) == base && entry[1 + base.size()] == '.' &&
-         entry.substr(entry.size() - TEMP_SUFFIX).find_first_not_of(TEMP_LETTERS) ==
-             std::string_view::npos;
+// ".NAME.new-", the start of every temp file's name.
+std::string tempStart(const std::string& base) { return "." + base + std::string(TEMP_MARK); }
+
+bool isTempName(std::string_view entry, const std::string& base) {
+  const std::string start = tempStart(base);
+  return entry.size() == start.size() + TEMP_SUFFIX && entry.substr(0, start.size()) == start &&
+         entry.substr(start.size()).find_first_not_of(TEMP_LETTERS) == std::string_view::npos;
 }
 
 // Removes the temp files that runs now gone left beside the bulletin.
@@ -125,7 +129,7 @@ void clearLeftTempFiles(const std::string& directory, const std::string& base) {
 // in and renaming it over the bulletin.
 std::string tempNameFor(const std::string& target, unsigned attempt) {
   std::uint64_t seed = (static_cast<std::uint64_t>(getpid()) << 16) ^ attempt;
-  std::string name = directoryOf(target) + "/." + baseNameOf(target) + ".";
+  std::string name = directoryOf(target) + "/" + tempStart(baseNameOf(target));
   for (std::size_t i = 0; i < TEMP_SUFFIX; ++i) {
     name.push_back(TEMP_LETTERS[seed % TEMP_LETTERS.size()]);
     seed /= TEMP_LETTERS.size();
@@ -179,7 +183,7 @@ BulletinOpen BulletinFile::cannotOpen() {
   return BulletinOpen::CannotOpen;
 }
 
-BulletinOpen BulletinFile::open(const std::string& hostPath, bool append) {
+BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFile newFile) {
   abandon();
   error_ = 0;
   if (!followLinks(hostPath, targetPath_)) return cannotOpen();
@@ -228,11 +232,11 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append) {
 
   // An unnamed file where the file system has them; it can be linked in by
   // its /proc name only.
-  fd_ = access("/proc/self/fd", X_OK) == 0
+  fd_ = newFile == NewFile::UnnamedWherePossible && access("/proc/self/fd", X_OK) == 0
             ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
             : -1;
   if (fd_ < 0) {
-    std::string temp = directory + "/." + baseNameOf(targetPath_) + ".XXXXXX";
+    std::string temp = directory + "/" + tempStart(baseNameOf(targetPath_)) + "XXXXXX";
     // No signal can come between the file's making and its cleanup.
     signals::HoldBack hold;
     fd_ = mkostemp(temp.data(), O_CLOEXEC);

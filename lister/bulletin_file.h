@@ -5,7 +5,7 @@
 // bulletin stays as it was. Where the file system allows it the new file has
 // no name until it is complete, so a run that ends in any way short of
 // commit(), killed included, leaves nothing behind; elsewhere it is the hidden
-// ".NAME.xxxxxx", removed by every way out that can run code (every signal
+// ".NAME.new-xxxxxx", removed by every way out that can run code (every signal
 // that ends the process included), and a later run removes one that a killed
 // run left. In append mode the new file starts with the old file's bytes.
 //
@@ -43,9 +43,15 @@ class BulletinFile {
   // Abandons a file that was not committed.
   ~BulletinFile();
 
+  // Where the new content is written until commit(): an unnamed file where
+  // the file system allows it, or always a named one (as on a file system
+  // without unnamed files; tests take that way on purpose).
+  enum class NewFile { UnnamedWherePossible, Named };
+
   // Opens the bulletin at a host path, for appending or for replacing. On a
   // failure errorNumber() tells why and nothing is left behind.
-  BulletinOpen open(const std::string& hostPath, bool append);
+  BulletinOpen open(const std::string& hostPath, bool append,
+                    NewFile newFile = NewFile::UnnamedWherePossible);
 
   // The text writer of the new content (valid between open and commit).
   DosTextWriter& writer() { return *writer_; }

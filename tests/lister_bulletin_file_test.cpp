@@ -39,23 +39,67 @@ int inChild(Body body) {
 }
 
 // No handler runs for SIGKILL: what the killed run was writing must vanish
-// with it, and the old bulletin stay.
-TEST(BulletinFile, KilledWriterLeavesNothingBehind) {
+// with it, and the old bulletin stay. Where the new file has a name, the next
+// run on the bulletin removes what the killed one left.
+TEST(BulletinFile, KilledWriterLeavesNothingThatStays) {
+  using NewFile = BulletinFile::NewFile;
   TempDir dir;
   dir.write("HELLO9.BBS", "OLD\r\n");
-  for (const bool append : {false, true}) {
-    SCOPED_TRACE(append ? "appending" : "replacing");
-    const int status = inChild([&] {
-      BulletinFile file;
-      if (file.open(dir.file("HELLO9.BBS"), append) != BulletinOpen::Opened) _exit(1);
-      file.writer().write(std::string(200000, 'x'));
-      file.writer().flush();
-      raise(SIGKILL);
-    });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
-    EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\n");
+  const std::set<std::string> clean = {".HELLO9.BBS.lock", "HELLO9.BBS"};
+  for (const NewFile newFile : {NewFile::UnnamedWherePossible, NewFile::Named}) {
+    for (const bool append : {false, true}) {
+      SCOPED_TRACE(std::string(newFile == NewFile::Named ? "named, " : "unnamed, ") +
+                   (append ? "appending" : "replacing"));
+      const int status = inChild([&] {
+        BulletinFile file;
+        if (file.open(dir.file("HELLO9.BBS"), append, newFile) != BulletinOpen::Opened) _exit(1);
+        file.writer().write(std::string(200000, 'x'));
+        file.writer().flush();
+        raise(SIGKILL);
+      });
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\n");
+      if (newFile == NewFile::Named) {
+        EXPECT_EQ(entriesOf(dir.path()).size(), clean.size() + 1) << "no named file left";
+        BulletinFile next;
+        ASSERT_EQ(next.open(dir.file("HELLO9.BBS"), true), BulletinOpen::Opened);
+        next.abandon();
+      }
+      EXPECT_EQ(entriesOf(dir.path()), clean);
+    }
   }
+}
+
+// A signal that ends a run whose new file has a name removes that file.
+TEST(BulletinFile, SignalRemovesTheNamedNewFile) {
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  const int status = inChild([&] {
+    BulletinFile file;
+    if (file.open(dir.file("HELLO9.BBS"), false, BulletinFile::NewFile::Named) !=
+        BulletinOpen::Opened) {
+      _exit(1);
+    }
+    file.writer().write("NEW\n");
+    file.writer().flush();
+    raise(SIGTERM);
+    _exit(2);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\n");
+}
+
+TEST(BulletinFile, NamedNewFileTakesTheOldOnesPlace) {
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  BulletinFile file;
+  ASSERT_EQ(file.open(dir.file("HELLO9.BBS"), true, BulletinFile::NewFile::Named),
+            BulletinOpen::Opened);
+  file.writer().write("NEW\n");
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\nNEW\r\n");
+  EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
 }
 
 // Where a killed run could leave a named temp file (a file system without
@@ -65,13 +109,14 @@ TEST(BulletinFile, NextRunClearsTempFilesOfRunsThatAreGone) {
   TempDir dir;
   dir.write("HELLO9.BBS", "OLD\r\n");
   const std::set<std::string> others = {
-      "HELLO9.BBS", ".HELLO9.BBS.lock", ".HELLO9.BBS.Ab12C", ".HELLO9.BBS.Ab12Cde",
-      ".HELLO9.BBS.Ab-2Cd", ".OTHER.BBS.Ab12Cd", "HELLO9.BBS.Ab12Cd"};
+      "HELLO9.BBS",           ".HELLO9.BBS.lock",       ".HELLO9.BBS.new-Ab12C",
+      ".HELLO9.BBS.new-Ab12Cde", ".HELLO9.BBS.new-Ab-2Cd", ".OTHER.BBS.new-Ab12Cd",
+      "HELLO9.BBS.new-Ab12Cd", ".HELLO9.BBS.backup",     ".HELLO9.BBS.Ab12Cd"};
   for (const std::string& name : others) {
     if (name != "HELLO9.BBS") dir.write(name, "kept");
   }
-  dir.write(".HELLO9.BBS.Ab12Cd", "left by a killed run");
-  dir.write(".HELLO9.BBS.zzzzzz", "left by another");
+  dir.write(".HELLO9.BBS.new-Ab12Cd", "left by a killed run");
+  dir.write(".HELLO9.BBS.new-zzzzzz", "left by another");
   BulletinFile file;
   ASSERT_EQ(file.open(dir.file("HELLO9.BBS"), false), BulletinOpen::Opened);
   file.writer().write("NEW\n");
