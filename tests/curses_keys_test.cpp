@@ -127,6 +127,27 @@ TEST(CursesKeys, ExtendedKeyNumbersFoundAtStartAreBound) {
   EXPECT_TRUE(home && end);
 }
 
+TEST(CursesKeys, KeysATerminalNamesItselfReadAsTheirSequences) {
+  struct Case {
+    const char* bytes;  // as a terminal description gives them
+    std::optional<KeyCode> code;
+  };
+  const Case cases[] = {
+      {"\x1b[Z", key::SHIFT_TAB},  // the Linux console's kcbt2
+      {"\x1b[1;5H", key::CTRL_HOME},
+      {"\x1b[7^", key::CTRL_HOME},
+      {"\x1b[3;3~", 0xA300},  // Alt-Del
+      {"\x1b[99~", std::nullopt},
+      {"\x1b[A\x1b[B", std::nullopt},  // two keys
+      {"", std::nullopt},
+  };
+  KeyDecoder decoder;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decoder.keyOfSequence(c.bytes), c.code)
+        << "bytes: " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 TEST(CursesKeys, AnEscBeforeAFunctionKeyStandsAlone) {
   KeyDecoder decoder;
   std::vector<TermInput> in{TermInput::character(0x1B), TermInput::cursesKey(KEY_F(1))};

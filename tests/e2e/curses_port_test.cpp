@@ -1,5 +1,6 @@
 // The curses port on a real terminal: the kit's test program in a tmux pane,
-// on terminals with sixteen colours and without colours.
+// on terminals of every kind: sixteen, eight, 256 and direct colours, without
+// colours, and without an alternate screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,11 +17,16 @@ std::string demo(int timedTicks) {
 }
 
 const TerminalKind kTerminals[] = {
-    {"tmux-256color", 16, true},
-    {"xterm-256color", 16, true},
-    {"xterm", 8, true},
-    {"xterm-mono", 0, false},
-    {"xterm-256color", 0, true, "export NO_COLOR=1"},
+    {"tmux-256color", Colours::Sixteen, true},
+    {"xterm-256color", Colours::Sixteen, true},
+    {"xterm", Colours::Eight, true},
+    {"xterm-mono", Colours::Mono, false},
+    {"xterm-256color", Colours::Mono, true, "export NO_COLOR=1"},
+    {"screen", Colours::Eight, true},
+    {"linux", Colours::Eight, true, "", false},
+    {"xterm-direct", Colours::Direct, true},
+    {"tmux-direct", Colours::Direct, true},
+    {"rxvt-unicode-256color", Colours::Nearest256, true},
 };
 
 class CursesPortTest : public testing::TestWithParam<TerminalKind> {
@@ -52,12 +58,22 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
   }
 
   // After the program ended: the pane, its modes and the terminal's stty
-  // settings are exactly as before it started.
+  // settings are exactly as before it started. Without an alternate screen
+  // what was on the pane cannot come back: it is cleared, in the terminal's
+  // own colours, with the cursor at the top.
   void expectPaneGivenBack(const TmuxPane& pane) {
     ASSERT_TRUE(pane.waitDone()) << "the program did not end";
-    waitFor([&] { return pane.capture(true) == pane.before(); });
-    EXPECT_EQ(pane.capture(true), pane.before());
-    EXPECT_EQ(pane.modes(), pane.modesBefore());
+    if (!GetParam().alternateScreen) {
+      const std::string blank = blankPane(25);
+      waitFor([&] { return pane.capture(true) == blank; });
+      EXPECT_EQ(pane.capture(true), blank);
+      const std::string before = pane.modesBefore();
+      EXPECT_EQ(pane.modes(), before.substr(0, before.find(" at=")) + " at=0,0");
+    } else {
+      waitFor([&] { return pane.capture(true) == pane.before(); });
+      EXPECT_EQ(pane.capture(true), pane.before());
+      EXPECT_EQ(pane.modes(), pane.modesBefore());
+    }
     EXPECT_EQ(pane.file("stty.after"), pane.file("stty.before"));
   }
 };
@@ -82,13 +98,22 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   EXPECT_EQ(cells[13][2].glyph, "│");
   EXPECT_EQ(cells[5][6].glyph, "☺");
   EXPECT_EQ(cells[12][56].glyph, "▐");
-  if (GetParam().colours == 16) {
+  if (GetParam().colours == Colours::Sixteen) {
     EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 6}));   // black on cyan, 0x30
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{8, 0}));  // the shadow, dark grey
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{11, 1, false, true}));  // 0xCE blinks
-  } else if (GetParam().colours == 8) {
+  } else if (GetParam().colours == Colours::Eight) {
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{0, 0, true}));  // dark grey: bold black
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{3, 1, true, true}));
+  } else if (GetParam().colours == Colours::Direct) {
+    EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 1000 + 0x00AAAA}));
+    EXPECT_EQ(describe(cells[3][45].look), describe(Look{1000 + 0x555555, 0}));
+    EXPECT_EQ(describe(cells[6][6].look),
+              describe(Look{1000 + 0xFFFF55, 1000 + 0xAA0000, false, true}));
+  } else if (GetParam().colours == Colours::Nearest256) {
+    EXPECT_EQ(describe(cells[3][6].look), describe(Look{16, 37}));
+    EXPECT_EQ(describe(cells[3][45].look), describe(Look{240, 16}));
+    EXPECT_EQ(describe(cells[6][6].look), describe(Look{227, 124, false, true}));
   } else {
     EXPECT_TRUE(cells[3][6].look.reverse);  // black on light grey
     EXPECT_FALSE(cells[3][45].look.reverse);
@@ -96,6 +121,16 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   // Mouse movement is asked for (all-motion mode) while the program runs.
   EXPECT_EQ(pane->format("#{mouse_all_flag}"), "1");
   pane->sendKeys("F1");
+  pane->sendKeys("q");
+  expectPaneGivenBack(*pane);
+}
+
+TEST_P(CursesPortTest, EveryAttributeShowsItsOwnColours) {
+  auto pane = startDemo(1);
+  ASSERT_EQ(pane->logLines(2).size(), 2u);
+  pane->sendKeys("A");
+  ASSERT_EQ(pane->logLines(3).size(), 3u);
+  EXPECT_EQ(paneShowsModel(*pane), "");
   pane->sendKeys("q");
   expectPaneGivenBack(*pane);
 }
@@ -220,7 +255,7 @@ TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_EQ(pane.file("stty.stopped"), pane.file("stty.before"));
 
   pane.sendKeys("fg Enter");
-  const TerminalKind kind{"tmux-256color", 16, true};
+  const TerminalKind kind{"tmux-256color", Colours::Sixteen, true};
   std::string difference;
   EXPECT_TRUE(waitFor([&] {
     const auto model = parseDump(pane.file("dump"));
@@ -305,7 +340,7 @@ TEST(CursesPortResize, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain)
   TmuxPane pane("tmux-256color", demo(1));
   ASSERT_TRUE(pane.start());
   ASSERT_EQ(pane.logLines(2).size(), 2u);
-  const TerminalKind kind{"tmux-256color", 16, true};
+  const TerminalKind kind{"tmux-256color", Colours::Sixteen, true};
   pane.tmux("resize-window -t e2e -x 60 -y 20");
   std::string lastRow;
   std::string difference;

@@ -412,6 +412,14 @@ KeyDecoder::Result KeyDecoder::decode(std::span<const TermInput> in) const {
   return {std::nullopt, 1};
 }
 
+std::optional<KeyCode> KeyDecoder::keyOfSequence(std::string_view bytes) const {
+  const std::vector<TermInput> units = charsOf(bytes);
+  const Result r = decode(units);
+  if (!r.event || r.event->kind != InputEvent::Kind::Key || r.consumed != units.size())
+    return std::nullopt;
+  return r.event->key;
+}
+
 std::vector<TermInput> charsOf(std::string_view utf8) {
   std::vector<TermInput> out;
   for (std::size_t i = 0; i < utf8.size();) {

@@ -52,6 +52,13 @@ class KeyDecoder {
 
   // Binds an ncurses key number found at run time to a BIOS code.
   void bindKey(int cursesKey, KeyCode code);
+  bool bound(int cursesKey) const { return bound_.count(cursesKey) != 0; }
+
+  // The key a whole escape sequence reads as, were it read byte by byte;
+  // nothing when it is no single key. Keys that a terminal description
+  // defines under names of its own (the Linux console's kcbt2, ESC [ Z, for
+  // Shift-Tab) are bound by what their sequences say.
+  std::optional<KeyCode> keyOfSequence(std::string_view bytes) const;
 
   struct Result {
     std::optional<InputEvent> event;  // nothing: the units meant no key

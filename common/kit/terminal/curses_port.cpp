@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -141,23 +142,19 @@ bool CursesPort::begin() {
   s.showsBlink = !capability("blink").empty();
   s.showsReverse = !capability("rev").empty();
   const char* noColor = std::getenv("NO_COLOR");
-  s.mono = !has_colors() || (noColor && *noColor);
-  s.depth = ColourDepth::None;
-  if (!s.mono && start_color() == OK) {
-    s.depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
-    if (can_change_color()) {
-      s.paletteCount = COLORS >= 16 ? 16 : 8;
-      for (int c = 0; c < s.paletteCount; ++c) {
-        Rgb1000& found = s.foundPalette[c];
-        color_content(static_cast<short>(c), &found.r, &found.g, &found.b);
-        const Rgb1000 vga = vgaColour(c);
-        init_color(static_cast<short>(c), vga.r, vga.g, vga.b);
-      }
-      s.paletteSet = true;
-      s.paletteReset = capability("oc");
-    }
-  } else {
-    s.mono = true;
+  const bool noColour = !has_colors() || (noColor && *noColor) || start_color() != OK;
+  TerminalColours terminal = terminalColours();
+  if (!noColour) terminal.pairs = std::min(terminal.pairs, COLOR_PAIRS);
+  s.colours = planColours(terminal, noColour);
+  if (s.colours.pairZeroIsDefault && use_default_colors() != OK) s.colours.pairZeroIsDefault = false;
+  s.mono = s.colours.depth == ColourDepth::None;
+  s.pairMade.fill(false);
+  s.paletteSize = 0;
+  s.paletteReset.clear();
+  if (s.colours.source == ColourSource::VgaPalette) {
+    s.paletteSize = COLORS >= 16 ? 16 : 8;
+    s.paletteReset = capability("oc");
+    s.setVgaPalette();
   }
 
   mmask_t oldMask = 0;
@@ -173,6 +170,15 @@ bool CursesPort::begin() {
     const int code = key_defined(sequence.c_str());
     if (code > 0) s.decoder.bindKey(code, name.code);
   }
+  // The other keys the description names beyond the standard ones read as
+  // their sequences would.
+  for (int code = KEY_MAX + 1; code <= KEY_MAX + EXTENDED_KEYS_SEEN; ++code) {
+    if (s.decoder.bound(code)) continue;
+    char* bytes = keybound(code, 0);
+    if (!bytes) continue;
+    if (auto key = s.decoder.keyOfSequence(bytes)) s.decoder.bindKey(code, *key);
+    std::free(bytes);
+  }
 
   s.rows = getmaxy(stdscr);
   s.cols = getmaxx(stdscr);
@@ -187,11 +193,20 @@ bool CursesPort::begin() {
   s.resetSequence += capability("sgr0");
   s.resetSequence += capability("cnorm");
   s.resetSequence += capability("rmkx");
-  if (s.paletteSet) s.resetSequence += s.paletteReset;
+  s.resetSequence += s.paletteReset;
   s.resetSequence += capability("rmcup");
+  s.resetSequence += s.clearWithoutAlternateScreen();
   curses_signals::install(s.fd, s.found, s.resetSequence);
   s.active = true;
   return true;
+}
+
+// A terminal without an alternate screen (the Linux console) cannot show
+// what it held before: it is cleared, in its own colours, rather than left
+// with the program's last screen.
+std::string CursesPort::State::clearWithoutAlternateScreen() const {
+  if (!capability("rmcup").empty()) return {};
+  return capability("sgr0") + capability("clear");
 }
 
 void CursesPort::State::reenter() {
@@ -204,10 +219,7 @@ void CursesPort::State::reenter() {
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
     motionPending = true;
   }
-  for (int c = 0; paletteSet && c < paletteCount; ++c) {
-    const Rgb1000 vga = vgaColour(c);
-    init_color(static_cast<short>(c), vga.r, vga.g, vga.b);
-  }
+  setVgaPalette();
   // The stop left the cursor shown: make curses send the wanted state again.
   const int wanted = cursorMode;
   cursorMode = -1;
@@ -224,20 +236,16 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   s.active = false;
   curs_set(1);
   if (s.mouse) mousemask(0, nullptr);
-  if (s.paletteSet && s.paletteReset.empty()) {
-    // Without the terminal's own reset, the colours it had are put back.
-    for (int c = 0; c < s.paletteCount; ++c) {
-      const Rgb1000& found = s.foundPalette[c];
-      init_color(static_cast<short>(c), found.r, found.g, found.b);
-    }
-  }
   wattrset(stdscr, A_NORMAL);
   endwin();
   ::tcsetattr(s.fd, TCSADRAIN, &s.found);
   // Whatever curses chose, every mouse mode is off now.
   if (s.mouse) s.writeRaw(MOUSE_ALL_OFF);
-  if (s.paletteSet) s.writeRaw(s.paletteReset);
-  if (mode == EndMode::KeepScreen) s.writeRaw(s.keptScreenText(lastScreen));
+  s.writeRaw(s.paletteReset);
+  if (mode == EndMode::KeepScreen)
+    s.writeRaw(s.keptScreenText(lastScreen));
+  else
+    s.writeRaw(s.clearWithoutAlternateScreen());
   curses_signals::uninstall();
   delscreen(s.term);
   s.term = nullptr;

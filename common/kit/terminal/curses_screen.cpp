@@ -10,26 +10,32 @@
 
 namespace vantorel::kit {
 
-short CursesPort::State::pairFor(int fg, int bg) {
-  short& pair = pairs[static_cast<std::size_t>(fg * 8 + bg)];
-  if (pair != 0) return pair;
-  // Pairs are made as colours are first used. A terminal with too few pairs
-  // for all sixteen by eight falls back to pair 0 (grey on black).
-  if (nextPair >= COLOR_PAIRS || nextPair > 0x7FFF) return 0;
-  if (init_pair(static_cast<short>(nextPair), static_cast<short>(fg), static_cast<short>(bg)) != OK)
-    return 0;
-  pair = static_cast<short>(nextPair++);
+// Pairs are made as their colours are first used.
+int CursesPort::State::pairFor(int fg, int bg) {
+  const int pair = pairOf(colours, fg, bg);
+  if (pair > 0 && !pairMade[static_cast<std::size_t>(pair)]) {
+    init_extended_pair(pair, colours.number[fg], colours.number[bg]);
+    pairMade[static_cast<std::size_t>(pair)] = true;
+  }
   return pair;
+}
+
+void CursesPort::State::setVgaPalette() {
+  for (int c = 0; c < paletteSize; ++c) {
+    const Rgb1000 vga = vgaColour(c);
+    init_color(static_cast<short>(c), vga.r, vga.g, vga.b);
+  }
 }
 
 void CursesPort::State::putCell(int row, int col, const Cell& cell) {
   const TextAttr attr = mono ? monochromeAttr(cell.attr) : cell.attr;
-  const CellLook look = lookOf(attr, depth);
+  const CellLook look = lookOf(attr, colours.depth);
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.blink) attrs |= A_BLINK;
   if (look.reverse) attrs |= A_REVERSE;
-  const short pair = depth == ColourDepth::None ? 0 : pairFor(look.fg, look.bg);
+  const short pair =
+      static_cast<short>(colours.depth == ColourDepth::None ? 0 : pairFor(look.fg, look.bg));
   const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
@@ -105,12 +111,12 @@ std::string CursesPort::State::keptScreenText(const Screen& screen) const {
     CellLook previous;
     for (int c = 0; c < width; ++c) {
       const Cell& cell = screen.at(r, c);
-      CellLook look = lookOf(mono ? monochromeAttr(cell.attr) : cell.attr, depth);
+      CellLook look = lookOf(mono ? monochromeAttr(cell.attr) : cell.attr, colours.depth);
       // As on the screen: what the terminal cannot show, it does not show.
       look.bold = look.bold && showsBold;
       look.blink = look.blink && showsBlink;
       look.reverse = look.reverse && showsReverse;
-      if (c == 0 || look != previous) out += sgrOf(look, depth);
+      if (c == 0 || look != previous) out += sgrOf(look, colours);
       previous = look;
       if (glyphReplaced[cell.ch]) {
         out += '?';

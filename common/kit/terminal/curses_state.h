@@ -23,6 +23,9 @@ namespace vantorel::kit {
 inline constexpr int ESC_DELAY_MS = 25;
 // After an ESC, at most this many units already waiting are taken with it.
 inline constexpr std::size_t SEQUENCE_LIMIT = 16;
+// The key numbers past KEY_MAX looked at for keys a terminal description
+// names itself (ncurses numbers them from KEY_MAX + 1).
+inline constexpr int EXTENDED_KEYS_SEEN = 512;
 
 // Mouse movement is only reported in the all-motion mode, which curses does
 // not ask for itself; the other modes are named so that every one of them is
@@ -40,12 +43,9 @@ struct CursesPort::State {
 
   // --- colours --------------------------------------------------------------
   bool mono = false;
-  ColourDepth depth = ColourDepth::None;
-  std::array<short, 16 * 8> pairs{};  // by fg * 8 + bg; 0 not yet allocated
-  int nextPair = 1;
-  bool paletteSet = false;
-  int paletteCount = 0;
-  std::array<Rgb1000, 16> foundPalette{};
+  ColourPlan colours;
+  std::array<bool, 16 * 8 + 1> pairMade{};  // by pair number: init_pair done
+  int paletteSize = 0;       // colours redefined to the VGA palette (VgaPalette)
   std::string paletteReset;  // the terminal's own "original colours" string
   bool showsBold = true;     // the attributes the terminal can show at all
   bool showsBlink = true;
@@ -72,6 +72,7 @@ struct CursesPort::State {
   bool openTerminal();
   void closeFiles();
   void reenter();
+  std::string clearWithoutAlternateScreen() const;
   // Straight to the terminal. curses' own putp() writes to standard output,
   // which may be redirected, so sequences curses does not send itself go
   // here, at points where curses has nothing left unwritten.
@@ -79,7 +80,8 @@ struct CursesPort::State {
   // curses_screen.cpp
   void draw(const Screen& screen);
   void putCell(int row, int col, const Cell& cell);
-  short pairFor(int fg, int bg);
+  int pairFor(int fg, int bg);
+  void setVgaPalette();
   void setCursor(int mode);
   std::string keptScreenText(const Screen& screen) const;
   // curses_input.cpp
