@@ -1,11 +1,15 @@
 // The curses port's input: units from curses, decoded into BIOS keys and
 // mouse reports, with deadlines in PC clock ticks.
+#include <poll.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "common/kit/terminal/curses_signals.h"
 #include "common/kit/terminal/curses_state.h"
+#include "common/signals.h"
 
 namespace vantorel::kit {
 
@@ -48,10 +52,21 @@ bool CursesPort::State::pushUnit(int status, wint_t value) {
   return true;
 }
 
+// A terminal that has gone away (the connection dropped, the window closed)
+// reads end-of-file or fails at once, for ever: the session ends as its
+// hangup ends it, with the same cleanups, also where SIGHUP is ignored
+// (nohup) or never sent.
+void CursesPort::State::endIfTerminalGone() const {
+  pollfd terminal{fd, POLLIN, 0};
+  if (::poll(&terminal, 1, 0) < 0) return;
+  if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) signals::terminateAs(SIGHUP);
+}
+
 bool CursesPort::State::readUnit(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   wint_t value = 0;
   const int status = wget_wch(stdscr, &value);
+  if (status == ERR) endIfTerminalGone();
   if (!pushUnit(status, value)) return false;
   if (status == OK && value == 0x1B) {
     // What came with the ESC belongs to it (a sequence curses did not know,

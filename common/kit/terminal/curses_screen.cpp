@@ -100,6 +100,7 @@ void CursesPort::State::draw(const Screen& screen) {
 void CursesPort::present(const Screen& screen) {
   State& s = *state_;
   if (!s.active) return;
+  s.endIfTerminalGone();
   s.checkResume();
   s.draw(screen);
 }

@@ -86,6 +86,7 @@ struct CursesPort::State {
   std::string keptScreenText(const Screen& screen) const;
   // curses_input.cpp
   bool readUnit(int timeoutMs);
+  void endIfTerminalGone() const;
   bool pushUnit(int status, wint_t value);
   void checkResume();
 };
