@@ -165,6 +165,39 @@ TEST_P(CursesPortTest, KeysArriveAsBiosCodes) {
   EXPECT_EQ(pane->status(), 0);
 }
 
+TEST(CursesPortInput, AByteThatIsNotUtf8HidesNoKeyAfterIt) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* hex;  // bytes as the terminal sends them
+    std::vector<const char*> codes;
+  };
+  const Case cases[] = {
+      // Alt-X from a terminal that sends the meta bit as bit 7.
+      {"f8 61 62", {"2D00", "1E61", "3062"}},
+      // é from a Latin-1 terminal: code page 437's é.
+      {"e9 61", {"0082", "1E61"}},
+      // A UTF-8 sequence cut short: its first byte alone (â), then the key.
+      {"e2 96 62", {"0083", "3062"}},
+      // Well-formed UTF-8 still reads as its character.
+      {"c3 a9 61", {"0082", "1E61"}},
+  };
+  TmuxPane pane("tmux-256color", demo(1));
+  ASSERT_TRUE(pane.start());
+  ASSERT_EQ(pane.logLines(2).size(), 2u);
+  std::size_t expected = 2;
+  for (const Case& c : cases) {
+    pane.sendKeys(std::string("-H ") + c.hex);
+    expected += c.codes.size();
+    const auto lines = pane.logLines(expected);
+    ASSERT_EQ(lines.size(), expected) << "keys lost after " << c.hex;
+    for (std::size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(lines[expected - c.codes.size() + i], std::string("KEY ") + c.codes[i]) << c.hex;
+  }
+  pane.sendKeys("q");
+  ASSERT_TRUE(pane.waitDone());
+  EXPECT_EQ(pane.status(), 0);
+}
+
 TEST_P(CursesPortTest, AnErrorEndLeavesTheWindowsAboveTheMessage) {
   auto pane = startDemo(1);
   ASSERT_EQ(pane->logLines(2).size(), 2u);

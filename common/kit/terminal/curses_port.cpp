@@ -106,6 +106,7 @@ bool CursesPort::begin() {
   if (s.active) return true;
   if (!s.openTerminal()) return false;
   chooseLocale();
+  s.bytes = ByteDecoder(utf8Locale());
   curses_signals::saveDispositions();
   s.term = newterm(nullptr, s.outFile, s.inFile);
   if (!s.term) {

@@ -21,6 +21,9 @@ namespace vantorel::kit {
 
 // Delay after a lone ESC before it counts as the ESC key, in milliseconds.
 inline constexpr int ESC_DELAY_MS = 25;
+// After the first byte of a UTF-8 character, its other bytes are waited for
+// this long before it counts as cut short.
+inline constexpr int CHARACTER_DELAY_MS = 25;
 // After an ESC, at most this many units already waiting are taken with it.
 inline constexpr std::size_t SEQUENCE_LIMIT = 16;
 // The key numbers past KEY_MAX looked at for keys a terminal description
@@ -63,6 +66,7 @@ struct CursesPort::State {
   std::string resetSequence;  // written by signal handlers
 
   // --- input ----------------------------------------------------------------
+  ByteDecoder bytes;
   KeyDecoder decoder;
   std::vector<TermInput> pending;  // read, not yet decoded
   bool mouse = false;
@@ -87,7 +91,8 @@ struct CursesPort::State {
   // curses_input.cpp
   bool readUnit(int timeoutMs);
   void endIfTerminalGone() const;
-  bool pushUnit(int status, wint_t value);
+  int takeUnit(int timeoutMs);
+  bool pushUnit(int unit);
   void checkResume();
 };
 
