@@ -22,6 +22,7 @@ const TerminalKind kTerminals[] = {
     {"xterm", Colours::Eight, true},
     {"xterm-mono", Colours::Mono, false},
     {"xterm-256color", Colours::Mono, true, "export NO_COLOR=1"},
+    {"tmux-256color", Colours::Sixteen, true, "export LC_ALL=C", true, false},
     {"screen", Colours::Eight, true},
     {"linux", Colours::Eight, true, "", false},
     {"xterm-direct", Colours::Direct, true},
@@ -81,7 +82,11 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
 INSTANTIATE_TEST_SUITE_P(Terminals, CursesPortTest, testing::ValuesIn(kTerminals),
                          [](const testing::TestParamInfo<TerminalKind>& param) {
                            std::string name = param.param.term;
-                           if (*param.param.extraEnvironment) name += "_NO_COLOR";
+                           const std::string environment = param.param.extraEnvironment;
+                           if (environment.find("NO_COLOR") != std::string::npos)
+                             name += "_NO_COLOR";
+                           if (environment.find("LC_ALL=C") != std::string::npos)
+                             name += "_C_locale";
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
@@ -94,10 +99,18 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   // A few cells named outright, should the model itself be wrong.
   const PaneRows cells = parseCapture(pane->capture(true));
   ASSERT_GE(cells.size(), 25u);
-  EXPECT_EQ(cells[2][4].glyph, "╔");
-  EXPECT_EQ(cells[13][2].glyph, "│");
-  EXPECT_EQ(cells[5][6].glyph, "☺");
-  EXPECT_EQ(cells[12][56].glyph, "▐");
+  if (GetParam().utf8) {
+    EXPECT_EQ(cells[2][4].glyph, "╔");
+    EXPECT_EQ(cells[13][2].glyph, "│");
+    EXPECT_EQ(cells[5][6].glyph, "☺");
+    EXPECT_EQ(cells[12][56].glyph, "▐");
+  } else {
+    EXPECT_EQ(cells[2][4].glyph, "┌");
+    EXPECT_EQ(cells[13][2].glyph, "│");
+    EXPECT_EQ(cells[5][6].glyph, "o");
+    EXPECT_EQ(cells[12][56].glyph, "█");
+    EXPECT_EQ(cells[0][0].glyph, "▒");
+  }
   if (GetParam().colours == Colours::Sixteen) {
     EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 6}));   // black on cyan, 0x30
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{8, 0}));  // the shadow, dark grey

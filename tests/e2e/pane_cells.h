@@ -156,7 +156,30 @@ struct TerminalKind {
   const char* extraEnvironment = "";
   // Without one, a normal end leaves a cleared screen.
   bool alternateScreen = true;
+  // False for a locale that is not UTF-8 (plain ASCII, the C locale): line
+  // drawing for the lines, blocks and shades, the nearest ASCII for the rest.
+  bool utf8 = true;
 };
+
+// A glyph the VT100 line-drawing set can draw.
+inline bool isLineDrawing(const std::string& glyph) {
+  for (char letter = '+'; letter <= '~'; ++letter) {
+    if (glyph == lineDrawingGlyph(letter)) return true;
+  }
+  return false;
+}
+
+// "" when a pane cell shows a model byte as the terminal kind should; else
+// what it should show.
+inline std::string glyphExpected(const std::string& shown, std::uint8_t byte,
+                                 const TerminalKind& kind) {
+  std::string expected(cp437::toUtf8(byte));
+  if (!kind.utf8) {
+    if (byte >= 0xB0 && byte <= 0xDF) return isLineDrawing(shown) ? "" : "line drawing";
+    expected = std::string(1, cp437::nearestAscii(byte));
+  }
+  return shown == expected ? "" : expected;
+}
 
 // The terminal colour of a DOS colour 0-15 on a terminal of that kind.
 inline int expectedColour(int dos, Colours colours) {
@@ -232,16 +255,17 @@ inline std::string compareRows(const PaneRows& pane, int paneRow,
         return "pane row " + std::to_string(pr) + " ends at column " + std::to_string(c);
       const ModelCell& m = model[mr][c];
       const PaneCell& p = pane[pr][c];
-      const std::string glyph(cp437::toUtf8(m.ch));
+      const std::string wrongGlyph = glyphExpected(p.glyph, m.ch, kind);
       const Look look = expectedLook(m.attr, kind);
       // A blank shows its background only: terminals erase with the
       // background colour and leave the foreground at its default.
-      const bool blank = glyph == " ";
+      const bool blank = wrongGlyph.empty() && p.glyph == " ";
       const bool sameLook =
           blank ? p.look.bg == look.bg && p.look.reverse == look.reverse : p.look == look;
-      if (p.glyph != glyph || !sameLook) {
+      if (!wrongGlyph.empty() || !sameLook) {
         std::ostringstream s;
-        s << "row " << mr << " column " << c << ": expected '" << glyph << "' " << describe(look)
+        s << "row " << mr << " column " << c << ": expected '"
+          << (wrongGlyph.empty() ? p.glyph : wrongGlyph) << "' " << describe(look)
           << " (attribute " << std::hex << int{m.attr} << "), pane shows '" << p.glyph << "' "
           << describe(p.look);
         return s.str();

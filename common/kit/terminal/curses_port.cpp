@@ -27,11 +27,10 @@ bool utf8Locale() {
 }
 
 // Only the character type is taken from the environment: the programs'
-// number formatting must not change with the sysop's locale.
-void chooseLocale() {
-  std::setlocale(LC_CTYPE, "");
-  if (!utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
+// number formatting must not change with the sysop's locale. The terminal
+// is written in the locale's encoding, whatever it is: UTF-8 only where the
+// locale is UTF-8.
+void chooseLocale() { std::setlocale(LC_CTYPE, ""); }
 
 }  // namespace
 
@@ -130,14 +129,7 @@ bool CursesPort::begin() {
   scrollok(stdscr, FALSE);
   set_escdelay(ESC_DELAY_MS);
 
-  // Glyphs the locale cannot show one cell wide would shift the rest of the
-  // row: those few show as '?'.
-  for (int b = 0; b < 256; ++b) {
-    const auto glyph = static_cast<wchar_t>(cp437::toUnicode(static_cast<std::uint8_t>(b)));
-    const bool narrow = ::wcwidth(glyph) == 1;
-    s.glyphs[b] = narrow ? glyph : L'?';
-    s.glyphReplaced[b] = !narrow;
-  }
+  s.glyphs = glyphsForLocale(utf8Locale());
 
   s.showsBold = !capability("bold").empty();
   s.showsBlink = !capability("blink").empty();

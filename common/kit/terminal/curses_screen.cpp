@@ -2,9 +2,10 @@
 // only what changed since the last present, and the screen as text for the
 // normal screen after an error end.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cwchar>
 
-#include "common/cp437.h"
 #include "common/kit/kit.h"
 #include "common/kit/terminal/curses_state.h"
 
@@ -34,9 +35,11 @@ void CursesPort::State::putCell(int row, int col, const Cell& cell) {
   if (look.bold) attrs |= A_BOLD;
   if (look.blink) attrs |= A_BLINK;
   if (look.reverse) attrs |= A_REVERSE;
+  const Glyph& glyph = glyphs[cell.ch];
+  if (glyph.lineDrawing) attrs |= A_ALTCHARSET;
   const short pair =
       static_cast<short>(colours.depth == ColourDepth::None ? 0 : pairFor(look.fg, look.bg));
-  const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
+  const wchar_t text[2] = {glyph.ch, L'\0'};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
   // Written in place without moving the window's cursor, so the bottom-right
@@ -106,7 +109,26 @@ void CursesPort::present(const Screen& screen) {
 }
 
 std::string CursesPort::State::keptScreenText(const Screen& screen) const {
-  std::string out;
+  // Line-drawing glyphs go out in the terminal's alternate set, as curses
+  // found it in the description (or as curses' ASCII stand-in where the
+  // terminal has no such glyph); the rest in the locale's encoding.
+  const std::string lineDrawingOn = capability("smacs");
+  const std::string lineDrawingOff = capability("rmacs");
+  auto glyphText = [&](std::uint8_t byte) -> std::string {
+    const Glyph& glyph = glyphs[byte];
+    if (glyph.lineDrawing) {
+      const chtype shown = NCURSES_ACS(glyph.ch);
+      const char ch = static_cast<char>(shown & A_CHARTEXT);
+      if (shown & A_ALTCHARSET) return lineDrawingOn + ch + lineDrawingOff;
+      return std::string(1, ch);
+    }
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(encoded, glyph.ch, &state);
+    return length == static_cast<std::size_t>(-1) ? std::string("?")
+                                                   : std::string(encoded, length);
+  };
+  std::string out = capability("enacs");
   const int width = cols > 0 ? std::min(SCREEN_COLS, cols) : SCREEN_COLS;
   for (int r = 0; r < SCREEN_ROWS; ++r) {
     CellLook previous;
@@ -119,11 +141,7 @@ std::string CursesPort::State::keptScreenText(const Screen& screen) const {
       look.reverse = look.reverse && showsReverse;
       if (c == 0 || look != previous) out += sgrOf(look, colours);
       previous = look;
-      if (glyphReplaced[cell.ch]) {
-        out += '?';
-      } else {
-        out += cp437::toUtf8(cell.ch);
-      }
+      out += glyphText(cell.ch);
     }
     out += "\033[0m\r\n";
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/kit/terminal/curses_colours.h"
+#include "common/kit/terminal/curses_glyphs.h"
 #include "common/kit/terminal/curses_keys.h"
 #include "common/kit/terminal/curses_port.h"
 
@@ -55,8 +56,7 @@ struct CursesPort::State {
   bool showsReverse = true;
 
   // --- output ---------------------------------------------------------------
-  std::array<wchar_t, 256> glyphs{};  // what each byte is shown as
-  std::array<bool, 256> glyphReplaced{};
+  GlyphTable glyphs{};  // what each byte is shown as
   Screen last;  // the screen last presented
   bool haveLast = false;
   bool shadowValid = false;  // the terminal shows `last` cell for cell
