@@ -6,12 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/cp437.h"
-#include "common/kit/kit.h"
+#include "common/kit/text_attr.h"
 
 namespace vantorel::e2e {
 
@@ -179,6 +180,16 @@ inline std::string glyphExpected(const std::string& shown, std::uint8_t byte,
     expected = std::string(1, cp437::nearestAscii(byte));
   }
   return shown == expected ? "" : expected;
+}
+
+// "xterm-256color, 16 colours, blink" in test listings.
+inline void PrintTo(const TerminalKind& kind, std::ostream* out) {
+  static const char* const kColours[] = {"monochrome", "8 colours", "16 colours",
+                                         "the nearest of 256 colours", "direct colour"};
+  *out << kind.term << ", " << kColours[static_cast<int>(kind.colours)];
+  if (kind.showsBlink) *out << ", blink";
+  if (!kind.alternateScreen) *out << ", no alternate screen";
+  if (*kind.extraEnvironment) *out << ", " << kind.extraEnvironment;
 }
 
 // The terminal colour of a DOS colour 0-15 on a terminal of that kind.

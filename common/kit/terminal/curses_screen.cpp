@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "common/kit/kit.h"
 #include "common/kit/terminal/curses_state.h"
 
 namespace vantorel::kit {
