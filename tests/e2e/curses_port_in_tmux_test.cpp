@@ -355,20 +355,51 @@ TEST_F(CursesPortOnTmux, AByteThatIsNotUtf8HidesNoKeyAfterIt) {
 
 TEST_F(CursesPortOnTmux, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
   TmuxPane& pane = *pane_;
-  pane.tmux("resize-window -t e2e -x 60 -y 20");
-  std::string lastRow;
-  std::string difference;
-  EXPECT_TRUE(waitFor([&] {
-    const auto model = parseDump(pane.file("dump"));
-    if (model.empty()) return false;
-    const std::string text = pane.capture(false);
-    lastRow = text.substr(text.rfind('\n', text.size() - 2) + 1);
-    difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, 19, 60, kTmux);
-    return difference.empty() &&
-           lastRow.rfind("The terminal is 60 x 20: it must be at least 80 x 25", 0) == 0;
-  })) << difference
-      << "\nlast row: " << lastRow;
-
+  // 80 x 24 is the size most terminals open at; 40 x 12 the least the
+  // notice must fit.
+  struct Size {
+    int cols, rows;
+  };
+  for (const Size size : {Size{80, 24}, Size{60, 20}, Size{40, 12}}) {
+    pane.tmux("resize-window -t e2e -x " + std::to_string(size.cols) + " -y " +
+              std::to_string(size.rows));
+    const std::string needs = "The screen needs 80 x 25;";
+    const std::string is = "this terminal is " + std::to_string(size.cols) + " x " +
+                           std::to_string(size.rows) + ".";
+    std::string difference = "no notice";
+    std::vector<std::string> lines;
+    EXPECT_TRUE(waitFor([&] {
+      const auto model = parseDump(pane.file("dump"));
+      std::istringstream text(pane.capture(false));
+      lines.clear();
+      for (std::string line; std::getline(text, line);) lines.push_back(line);
+      int at = -1;
+      for (int r = 0; r < static_cast<int>(lines.size()); ++r)
+        if (lines[r].find(needs) != std::string::npos) at = r;
+      if (model.empty() || at < 1 || at + 1 >= static_cast<int>(lines.size())) return false;
+      // The notice is centred, in a box of its own (a row of border above
+      // and below its three lines); every other row shows what fits.
+      // The column: characters before it, not bytes.
+      std::size_t column = 0;
+      for (std::size_t i = 0; i < lines[at].find(needs); ++i)
+        column += (static_cast<unsigned char>(lines[at][i]) & 0xC0) != 0x80;
+      const std::size_t centred = (size.cols - needs.size()) / 2;
+      if (lines[at + 1].find(is) == std::string::npos)
+        difference = "the size of the terminal is not said";
+      else if (column + 3 < centred || column > centred + 3)
+        difference = "the notice is not centred";
+      else if (std::abs(static_cast<int>(at) - (size.rows - 3) / 2) > 1)
+        difference = "the notice is not centred";
+      else {
+        const PaneRows cells = parseCapture(pane.capture(true));
+        difference = compareRows(cells, 0, model, 0, at - 1, size.cols, kTmux);
+        if (difference.empty())
+          difference = compareRows(cells, at + 4, model, at + 4, size.rows - (at + 4), size.cols,
+                                   kTmux);
+      }
+      return difference.empty();
+    })) << size.cols << " x " << size.rows << ": " << difference;
+  }
   pane.tmux("resize-window -t e2e -x 80 -y 25");
   EXPECT_EQ(paneShowsModel(pane, kTmux), "");
   quit();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "common/kit/terminal/curses_state.h"
@@ -52,6 +53,46 @@ void CursesPort::State::setCursor(int mode) {
   cursorMode = mode;
 }
 
+// The size notice: what size is needed and how big the terminal is, in
+// reverse video (which every terminal shows), framed where there is room
+// (it fits in 40 columns), centred over what fits of the screen.
+CursesPort::State::NoticeArea CursesPort::State::drawSizeNotice() {
+  char lines[3][64];
+  std::snprintf(lines[0], sizeof lines[0], "The screen needs %d x %d;", SCREEN_COLS, SCREEN_ROWS);
+  std::snprintf(lines[1], sizeof lines[1], "this terminal is %d x %d.", cols, rows);
+  std::snprintf(lines[2], sizeof lines[2], "Enlarge it to see it all.");
+  int textWidth = 0;
+  for (const char* line : lines) textWidth = std::max(textWidth, static_cast<int>(std::strlen(line)));
+  const bool framed = cols >= textWidth + 4 && rows >= 5;
+  const int margin = framed ? 2 : 0;
+  NoticeArea area;
+  area.height = framed ? 5 : std::min(3, rows);
+  area.width = std::min(cols, textWidth + 2 * margin);
+  area.top = (rows - area.height) / 2;
+  area.left = (cols - area.width) / 2;
+  wattr_set(stdscr, A_REVERSE, 0, nullptr);
+  for (int r = 0; r < area.height; ++r)
+    mvwhline(stdscr, area.top + r, area.left, ' ', area.width);
+  if (framed) {
+    const int bottom = area.top + area.height - 1;
+    const int right = area.left + area.width - 1;
+    mvwhline_set(stdscr, area.top, area.left + 1, WACS_HLINE, area.width - 2);
+    mvwhline_set(stdscr, bottom, area.left + 1, WACS_HLINE, area.width - 2);
+    mvwvline_set(stdscr, area.top + 1, area.left, WACS_VLINE, area.height - 2);
+    mvwvline_set(stdscr, area.top + 1, right, WACS_VLINE, area.height - 2);
+    mvwadd_wch(stdscr, area.top, area.left, WACS_ULCORNER);
+    mvwadd_wch(stdscr, area.top, right, WACS_URCORNER);
+    mvwadd_wch(stdscr, bottom, area.left, WACS_LLCORNER);
+    mvwadd_wch(stdscr, bottom, right, WACS_LRCORNER);
+  }
+  const int textRows = framed ? 3 : area.height;
+  for (int i = 0; i < textRows; ++i)
+    mvwaddnstr(stdscr, area.top + (framed ? 1 : 0) + i, area.left + margin, lines[i],
+               area.width - 2 * margin);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+  return area;
+}
+
 void CursesPort::State::draw(const Screen& screen) {
   const int nowRows = getmaxy(stdscr);
   const int nowCols = getmaxx(stdscr);
@@ -61,10 +102,10 @@ void CursesPort::State::draw(const Screen& screen) {
     shadowValid = false;
     werase(stdscr);
   }
-  // A terminal smaller than the PC screen shows what fits, and on its last
-  // row how large it must be.
+  // A terminal smaller than the PC screen shows what fits, and over it a
+  // notice of the size it must be.
   const bool small = rows < SCREEN_ROWS || cols < SCREEN_COLS;
-  const int shownRows = std::min(SCREEN_ROWS, small ? rows - 1 : rows);
+  const int shownRows = std::min(SCREEN_ROWS, rows);
   const int shownCols = std::min(SCREEN_COLS, cols);
   for (int r = 0; r < shownRows; ++r) {
     for (int c = 0; c < shownCols; ++c) {
@@ -72,19 +113,12 @@ void CursesPort::State::draw(const Screen& screen) {
       if (!shadowValid || cell != last.at(r, c)) putCell(r, c, cell);
     }
   }
-  if (small && rows > 0) {
-    char notice[96];
-    std::snprintf(notice, sizeof notice, "The terminal is %d x %d: it must be at least %d x %d",
-                  cols, rows, SCREEN_COLS, SCREEN_ROWS);
-    wattrset(stdscr, A_REVERSE);
-    mvwaddnstr(stdscr, rows - 1, 0, notice, cols);
-    wattrset(stdscr, A_NORMAL);
-    wclrtoeol(stdscr);
-  }
+  const NoticeArea notice = small ? drawSizeNotice() : NoticeArea{};
 
   const Cursor& cursor = screen.cursor;
   const bool shown = cursor.visible && cursor.row >= 0 && cursor.row < shownRows &&
-                     cursor.col >= 0 && cursor.col < shownCols;
+                     cursor.col >= 0 && cursor.col < shownCols &&
+                     !notice.covers(cursor.row, cursor.col);
   setCursor(!shown ? 0 : cursor.shape == CursorShape::Underline ? 1 : 2);
   if (shown) wmove(stdscr, cursor.row, cursor.col);
   wrefresh(stdscr);

@@ -83,6 +83,13 @@ struct CursesPort::State {
   void writeRaw(std::string_view text) const;
   // curses_screen.cpp
   void draw(const Screen& screen);
+  struct NoticeArea {
+    int top = 0, left = 0, height = 0, width = 0;
+    bool covers(int row, int col) const {
+      return row >= top && row < top + height && col >= left && col < left + width;
+    }
+  };
+  NoticeArea drawSizeNotice();
   void putCell(int row, int col, const Cell& cell);
   int pairFor(int fg, int bg);
   void setVgaPalette();
