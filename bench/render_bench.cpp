@@ -107,7 +107,7 @@ struct Child {
 // The terminal types of the end-to-end tests.
 const char* const kTerms[] = {"tmux-256color", "xterm-256color", "xterm",
                               "xterm-mono",    "screen",         "linux",
-                              "xterm-direct",  "rxvt-unicode-256color"};
+                              "xterm-direct",  "tmux-direct",    "rxvt-unicode-256color"};
 
 Child startChild(const char* term, const std::function<void(Kit&)>& scenario) {
   int pipeFds[2];

@@ -18,9 +18,10 @@ namespace vantorel::kit {
 namespace {
 
 // Draws a bordered window with text beyond ASCII, presents it, and ends
-// keeping the screen (which writes it again on the normal screen). Returns
-// the terminal's bytes, or "" when the child failed.
-std::string bytesWrittenUnder(const char* locale, const std::string& localeDir = "") {
+// keeping the screen (which writes it again on the normal screen), on a
+// terminal of that type in that locale. Returns the terminal's bytes, or ""
+// when the child failed.
+std::string bytesWritten(const char* term, const char* locale, const std::string& localeDir = "") {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -28,7 +29,7 @@ std::string bytesWrittenUnder(const char* locale, const std::string& localeDir =
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return "";
   if (pid == 0) {
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::setenv("LC_ALL", locale, 1);
     if (!localeDir.empty()) ::setenv("LOCPATH", localeDir.c_str(), 1);
     ::unsetenv("NO_COLOR");
@@ -71,7 +72,7 @@ int bytesBetween(const std::string& s, unsigned char low, unsigned char high) {
 const char* const CORNER_IN_LINE_DRAWING = "\x1b(0l";
 
 TEST(CursesScreen, AUtf8LocaleGetsEveryGlyphInUtf8) {
-  const std::string out = bytesWrittenUnder("C.UTF-8");
+  const std::string out = bytesWritten("xterm-256color", "C.UTF-8");
   ASSERT_FALSE(out.empty());
   EXPECT_NE(out.find("╔═"), std::string::npos);
   EXPECT_NE(out.find("José ½ £ ☺ ° ─│┌"), std::string::npos);
@@ -82,7 +83,7 @@ TEST(CursesScreen, ALatin1LocaleGetsLatin1AndLineDrawingAndNeverAC1Byte) {
   std::string why;
   const std::string& dir = testing::latin1LocaleDir(&why);
   ASSERT_FALSE(dir.empty()) << why;
-  const std::string out = bytesWrittenUnder(testing::LATIN1_LOCALE, dir);
+  const std::string out = bytesWritten("xterm-256color", testing::LATIN1_LOCALE, dir);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(bytesBetween(out, 0x80, 0x9F), 0) << "C1 control bytes written";
   EXPECT_EQ(out.find("\xc3\xa9"), std::string::npos) << "UTF-8 written";
@@ -92,11 +93,27 @@ TEST(CursesScreen, ALatin1LocaleGetsLatin1AndLineDrawingAndNeverAC1Byte) {
 }
 
 TEST(CursesScreen, ThePlainCLocaleGetsAsciiAndLineDrawing) {
-  const std::string out = bytesWrittenUnder("C");
+  const std::string out = bytesWritten("xterm-256color", "C");
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(bytesBetween(out, 0x80, 0xFF), 0) << "bytes beyond ASCII written";
   EXPECT_NE(out.find("Jose / L o o "), std::string::npos);
   EXPECT_NE(out.find(CORNER_IN_LINE_DRAWING), std::string::npos);
+}
+
+TEST(CursesScreen, ThePaletteIsChangedOnlyWhereTheTerminalCanResetIt) {
+  const std::string setColour = "\x1b]4;";  // initc on both
+  // xterm resets its colours (oc, OSC 104) and gets the VGA palette.
+  const std::string xterm = bytesWritten("xterm-256color", "C.UTF-8");
+  ASSERT_FALSE(xterm.empty());
+  EXPECT_NE(xterm.find(setColour + "4;rgb:00/00/AA"), std::string::npos);
+  EXPECT_NE(xterm.rfind("\x1b]104\x07"), std::string::npos);
+  EXPECT_GT(xterm.rfind("\x1b]104\x07"), xterm.rfind(setColour));
+  // rxvt-unicode could change them but never give them back: it is left
+  // with its own, and the nearest of its fixed colours are used.
+  const std::string rxvt = bytesWritten("rxvt-unicode-256color", "C.UTF-8");
+  ASSERT_FALSE(rxvt.empty());
+  EXPECT_EQ(rxvt.find(setColour), std::string::npos);
+  EXPECT_NE(rxvt.find("\x1b[38;5;227m"), std::string::npos);  // yellow
 }
 
 }  // namespace

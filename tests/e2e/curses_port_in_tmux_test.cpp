@@ -209,6 +209,15 @@ TEST_P(CursesPortTest, AnErrorEndLeavesTheWindowsAboveTheMessage) {
   EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
 }
 
+TEST_P(CursesPortTest, ASignalEndGivesThisTerminalBackToo) {
+  auto pane = startDemo(400);
+  ASSERT_TRUE(waitFor([&] { return pane->format("#{mouse_all_flag}") == "1"; }));
+  ASSERT_GT(pane->pid(), 0);
+  ASSERT_EQ(::kill(pane->pid(), SIGTERM), 0);
+  expectPaneGivenBack(*pane);
+  EXPECT_EQ(pane->status(), 128 + SIGTERM);
+}
+
 TEST_P(CursesPortTest, ATimedWaitRunsOutAndAFormReadsTypedFields) {
   auto pane = startDemo(2);
   auto lines = pane->logLines(2);
