@@ -100,6 +100,17 @@ TEST(CursesScreen, ThePlainCLocaleGetsAsciiAndLineDrawing) {
   EXPECT_NE(out.find(CORNER_IN_LINE_DRAWING), std::string::npos);
 }
 
+TEST(CursesScreen, ALocaleNamedButNotInstalledIsTakenAtItsWord) {
+  // As SSH passes on a client's locale that the host never generated.
+  const std::string utf8 = bytesWritten("xterm-256color", "xx_YY.UTF-8");
+  ASSERT_FALSE(utf8.empty());
+  EXPECT_NE(utf8.find("José ½ £ ☺ ° ─│┌"), std::string::npos);
+  const std::string other = bytesWritten("xterm-256color", "xx_YY.ISO-8859-1");
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(bytesBetween(other, 0x80, 0xFF), 0) << "bytes beyond ASCII written";
+  EXPECT_NE(other.find("Jose / L o o "), std::string::npos);
+}
+
 TEST(CursesScreen, ThePaletteIsChangedOnlyWhereTheTerminalCanResetIt) {
   const std::string setColour = "\x1b]4;";  // initc on both
   // xterm resets its colours (oc, OSC 104) and gets the VGA palette.

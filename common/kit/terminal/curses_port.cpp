@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +27,32 @@ bool utf8Locale() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// The locale the environment names for the character type, as setlocale
+// reads it.
+std::string_view namedLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+bool namesUtf8(std::string_view locale) {
+  std::string lower(locale);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 // Only the character type is taken from the environment: the programs'
 // number formatting must not change with the sysop's locale. The terminal
 // is written in the locale's encoding, whatever it is: UTF-8 only where the
-// locale is UTF-8.
-void chooseLocale() { std::setlocale(LC_CTYPE, ""); }
+// locale is UTF-8. A UTF-8 locale that is named but not installed here (as
+// SSH passes on the client's) still says the terminal speaks UTF-8: C.UTF-8
+// stands in for it, where there is that.
+void chooseLocale() {
+  if (std::setlocale(LC_CTYPE, "")) return;
+  if (namesUtf8(namedLocale())) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 }  // namespace
 
