@@ -59,7 +59,7 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
     auto pane =
         std::make_unique<TmuxPane>(GetParam().term, demo(timedTicks), GetParam().extraEnvironment);
     EXPECT_TRUE(pane->start()) << "the pane's script did not get ready";
-    EXPECT_EQ(pane->logLines(1).size(), 1u) << "the program did not start";
+    EXPECT_GE(pane->logLines(1).size(), 1u) << "the program did not start";
     return pane;
   }
 

@@ -81,6 +81,8 @@ struct Start {
   const char* command;  // the shell's command; %s is the program's command line
 };
 
+void PrintTo(const Start& start, std::ostream* out) { *out << start.command; }
+
 class LostTerminal : public ::testing::TestWithParam<Start> {
  protected:
   void SetUp() override {
