@@ -170,6 +170,13 @@ std::string sgrOf(const CellLook& look, const ColourPlan& plan) {
   return s;
 }
 
+std::string sgrOf(const CellLook& look, ColourDepth depth) {
+  ColourPlan own;
+  own.depth = depth;
+  for (int c = 0; c < 16; ++c) own.number[c] = c;
+  return sgrOf(look, own);
+}
+
 Rgb1000 vgaColour(int ansiColour) {
   // The VGA text colours use the levels 0x00, 0x55, 0xAA and 0xFF; brown
   // is dark yellow with its green halved. The 0-1000 values are chosen so

@@ -90,8 +90,10 @@ ColourPlan planColours(const TerminalColours& terminal, bool noColour);
 int pairOf(const ColourPlan& plan, int fg, int bg);
 
 // The SGR sequence that sets a look from the terminal's reset state
-// ("\033[0;...m").
+// ("\033[0;...m"), in the plan's colours, or in the terminal's own colours
+// 0-15 at a depth.
 std::string sgrOf(const CellLook& look, const ColourPlan& plan);
+std::string sgrOf(const CellLook& look, ColourDepth depth);
 
 // The VGA text palette, as 0-1000 curses intensities and as 0xRRGGBB, by
 // ANSI colour number 0-15.
