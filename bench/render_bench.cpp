@@ -177,7 +177,8 @@ void TypeOneCharacterIntoAFormField(benchmark::State& state) {
     kit.addShadow(0x08);
     kit.printAt(2, 2, 0x70, "Name:");
     Form form(kit, 0x70, 0x1F);
-    form.defineField(2, 9, field, std::string(40, '*'), Conversion::None, 0, nullptr, 0);
+    form.defineField(2, 9, field, std::string(40, '*'), Conversion::None, FieldMode::StartBlank,
+                     nullptr, 0);
     form.read();
   });
   const long firstPaint = bytesUntilWaiting(child);
