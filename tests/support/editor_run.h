@@ -49,6 +49,7 @@ class EditorRun {
   int run();
 
   kit::MemoryPort& port() { return port_; }
+  const kit::MemoryPort& port() const { return port_; }
   editor::EditorState& state() { return *state_; }
   kit::Kit& kit() { return state_->kit; }
   const TempDir& tree() const { return tree_; }
