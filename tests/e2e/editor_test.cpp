@@ -65,8 +65,9 @@ class EditorOnATerminal : public ::testing::Test {
     if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  std::unique_ptr<TmuxPane> startEditor(const std::string& record = "") {
-    auto pane = std::make_unique<TmuxPane>(kTerminal.term, quoted(kVantoset), kPaneSetUp);
+  std::unique_ptr<TmuxPane> startEditor(const std::string& record = "",
+                                        const std::string& program = quoted(kVantoset)) {
+    auto pane = std::make_unique<TmuxPane>(kTerminal.term, program, kPaneSetUp);
     std::filesystem::create_directories(pane->dir() / "C/WC30/DISP");
     if (!record.empty()) {
       std::ofstream(pane->dir() / "VANTOSET.001", std::ios::binary) << record;
@@ -200,6 +201,28 @@ TEST_F(EditorOnATerminal, ControlBytesOfARecordAreShownAsGlyphs) {
   EXPECT_EQ(pane->status(), 0);
   EXPECT_EQ(pane->file("VANTOSET.001"), bytes);
   expectPaneGivenBack(*pane);
+}
+
+TEST_F(EditorOnATerminal, ASaveThatCannotBeWrittenEndsWithItsMessageBelowTheWindows) {
+  // No file may grow: the empty new file can be made, the record not written.
+  auto pane = startEditor("", "(ulimit -f 0; exec " + quoted(kVantoset) + ")");
+  pane->sendKeys("1 Enter");
+  ASSERT_TRUE(paneShowsText(*pane, "B.B.S. Name"));
+  pane->sendKeys("C-End");
+  pane->sendKeys("A");
+  pane->sendKeys("F10");
+  ASSERT_TRUE(pane->waitDone()) << "the editor did not end";
+  EXPECT_EQ(pane->status(), 7);
+  EXPECT_EQ(pane->file("VANTOSET.001"), "");
+  // The normal screen: the form as it was left, then the two lines.
+  EXPECT_TRUE(paneShowsText(*pane, "Write failed, ret is 0"));
+  const std::string text = pane->capture(false);
+  EXPECT_NE(text.find("B.B.S. Name"), std::string::npos);
+  EXPECT_LT(text.find("B.B.S. Name"), text.find("Write failed, ret is 0"));
+  EXPECT_LT(text.find("Write failed, ret is 0"), text.find("Write Error"));
+  EXPECT_EQ(text.find("Configuration Saved"), std::string::npos);
+  EXPECT_EQ(pane->format("#{alternate_on}"), "0");
+  EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
 }
 
 }  // namespace
