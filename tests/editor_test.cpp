@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/kit/program_exit.h"
+#include "support/child_process.h"
 #include "support/editor_run.h"
 #include "support/screen_text.h"
 
@@ -218,6 +220,18 @@ TEST_F(EditorScreen, AnErrorExitLeavesTheWindowsAndPrintsItsLine) {
   EditorState state(port);
   errorExit(state, ExitCode::Normal);  // returns
   EXPECT_FALSE(port.ended());
+}
+
+TEST(EditorWithoutATerminal, SaysSoAndTouchesNothing) {
+  // A new session has no controlling terminal: as under cron.
+  testing::TempDir tree;
+  testing::ChildOptions options;
+  options.directory = tree.path();
+  const testing::ChildResult result =
+      testing::runChild("/usr/bin/setsid", {"-w", VANTOSET_PATH, "ignored", "arguments"}, options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "vantoset needs a terminal of at least 80 x 25 to run in\n");
+  EXPECT_TRUE(std::filesystem::is_empty(tree.path()));
 }
 
 }  // namespace
