@@ -4,6 +4,11 @@
 //   TypeOneCharacterIntoAFormField  bytes per typed character (mean and max)
 //   RepaintABusyScreen              bytes of the first paint, and of a
 //                                   repaint in which every cell changes
+//   EditorScreens                   vantoset's node prompt painted on a blank
+//                                   terminal (the session's start included),
+//                                   then its form in the prompt's place
+//   EditorTypeIntoAFormField        bytes per character typed into the
+//                                   editor's BBS name row (mean and max)
 // The child tells the parent, through a pipe, whenever the kit has presented
 // and waits for a key, so each count covers exactly one step.
 #include <benchmark/benchmark.h>
@@ -19,9 +24,13 @@
 #include <functional>
 #include <string>
 
+#include <filesystem>
+
 #include "common/kit/form.h"
 #include "common/kit/kit.h"
+#include "common/kit/program_exit.h"
 #include "common/kit/terminal/curses_port.h"
+#include "editor/editor.h"
 
 namespace {
 
@@ -101,7 +110,9 @@ struct Child {
   int notify = -1;
 };
 
-Child startChild(const std::function<void(Kit&)>& scenario) {
+// Runs program in a child on a pseudo-terminal, with the curses port behind
+// a port that notes every wait for input.
+Child startChildOnPort(const std::function<void(TerminalPort&)>& program) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) std::abort();
   winsize size{};
@@ -115,19 +126,44 @@ Child startChild(const std::function<void(Kit&)>& scenario) {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("NO_COLOR");
-    CursesPort curses;
-    NotifyingPort port(curses, pipeFds[1]);
     {
-      Kit kit(port);
-      if (!kit.beginSession()) std::_Exit(2);
-      scenario(kit);
-      kit.endSession(EndMode::Restore);
+      CursesPort curses;
+      NotifyingPort port(curses, pipeFds[1]);
+      program(port);
     }
     std::_Exit(0);
   }
   ::close(pipeFds[1]);
   child.notify = pipeFds[0];
   return child;
+}
+
+Child startChild(const std::function<void(Kit&)>& scenario) {
+  return startChildOnPort([&scenario](TerminalPort& port) {
+    Kit kit(port);
+    if (!kit.beginSession()) std::_Exit(2);
+    scenario(kit);
+    kit.endSession(EndMode::Restore);
+  });
+}
+
+// vantoset itself, in a scratch BBS tree whose drive C: holds C:\WC30\DISP.
+Child startEditorChild() {
+  return startChildOnPort([](TerminalPort& port) {
+    char pattern[] = "/tmp/vantorel-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::_Exit(2);
+    const std::filesystem::path tree = pattern;
+    std::filesystem::create_directories(tree / "C/WC30/DISP");
+    if (::chdir(pattern) != 0) std::_Exit(2);
+    ::setenv("VANTOREL_DRIVE_C", (tree / "C").c_str(), 1);
+    try {
+      vantorel::editor::EditorState state(port);
+      vantorel::editor::runEditor(state);
+    } catch (const vantorel::ProgramExit&) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(tree, ignored);
+  });
 }
 
 // Bytes the terminal receives until the child next waits for a key (or
@@ -239,5 +275,69 @@ void RepaintABusyScreen(benchmark::State& state) {
   finish(child, "q");
 }
 BENCHMARK(RepaintABusyScreen)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// Types 1 at the node prompt, then Enter: the form is then being painted.
+// The keys go one at a time, so that each count covers one step.
+void answerNodeOne(const Child& child) {
+  if (::write(child.master, "1", 1) != 1) std::abort();
+  bytesUntilWaiting(child);
+  if (::write(child.master, "\r", 1) != 1) std::abort();
+}
+
+void EditorScreens(benchmark::State& state) {
+  long promptMost = 0, formMost = 0, promptTotal = 0, formTotal = 0, runs = 0;
+  for (auto _ : state) {
+    const Child child = startEditorChild();
+    const long prompt = bytesUntilWaiting(child);
+    answerNodeOne(child);
+    const long form = bytesUntilWaiting(child);
+    state.PauseTiming();
+    finish(child, "\033");
+    state.ResumeTiming();
+    promptTotal += prompt;
+    formTotal += form;
+    promptMost = std::max(promptMost, prompt);
+    formMost = std::max(formMost, form);
+    ++runs;
+  }
+  state.counters["prompt_paint_bytes"] = runs ? static_cast<double>(promptTotal) / runs : 0;
+  state.counters["max_prompt_paint_bytes"] = static_cast<double>(promptMost);
+  state.counters["form_paint_bytes"] = runs ? static_cast<double>(formTotal) / runs : 0;
+  state.counters["max_form_paint_bytes"] = static_cast<double>(formMost);
+}
+BENCHMARK(EditorScreens)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void EditorTypeIntoAFormField(benchmark::State& state) {
+  const Child child = startEditorChild();
+  bytesUntilWaiting(child);
+  answerNodeOne(child);
+  bytesUntilWaiting(child);
+  long total = 0;
+  long most = 0;
+  long typed = 0;
+  long keys = 0;
+  for (auto _ : state) {
+    // Letters across the 24 positions of the BBS name, then Home.
+    if (keys % 25 == 24) {
+      state.PauseTiming();
+      if (::write(child.master, "\033[1~", 4) != 4) std::abort();
+      bytesUntilWaiting(child);
+      state.ResumeTiming();
+      ++keys;
+      continue;
+    }
+    const char key = static_cast<char>('a' + keys % 26);
+    if (::write(child.master, &key, 1) != 1) std::abort();
+    const long bytes = bytesUntilWaiting(child);
+    total += bytes;
+    most = std::max(most, bytes);
+    ++typed;
+    ++keys;
+  }
+  state.counters["bytes_per_char"] = typed ? static_cast<double>(total) / typed : 0;
+  state.counters["max_bytes_per_char"] = static_cast<double>(most);
+  finish(child, "\033");
+}
+BENCHMARK(EditorTypeIntoAFormField)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
