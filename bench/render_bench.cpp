@@ -21,10 +21,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
-
-#include <filesystem>
 
 #include "common/kit/form.h"
 #include "common/kit/kit.h"
