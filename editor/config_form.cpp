@@ -45,8 +45,7 @@ bool exists(const std::string& path) {
 // (a directory's name is one such case). Never waits: a pipe of that name is
 // opened without blocking.
 bool openableForReading(const std::string& path) {
-  const int fd =
-      ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd >= 0) {
     ::close(fd);
     return true;
@@ -106,9 +105,8 @@ const std::array<FormRow, FORM_ROWS> FORM_ROW_TABLE = {{
     {"@CODE@ for 3nd detail line ...",
      [](ConfigRecord& r) { return std::span<char>(r.detail3Code); }, 4, Conversion::Upper, nullptr,
      colour(ColourField::Detail3), DETAIL3_CODE_HELP},
-    {"@CODE@ for SysOp Name ........",
-     [](ConfigRecord& r) { return std::span<char>(r.sysopCode); }, 4, Conversion::Upper, nullptr,
-     colour(ColourField::Sysop), SYSOP_CODE_HELP},
+    {"@CODE@ for SysOp Name ........", [](ConfigRecord& r) { return std::span<char>(r.sysopCode); },
+     4, Conversion::Upper, nullptr, colour(ColourField::Sysop), SYSOP_CODE_HELP},
     {"Add/Overlay Bulletin (A/O)....",
      [](ConfigRecord& r) { return std::span<char>(r.addOverlay); }, 1, Conversion::Upper,
      checkAddOverlay, nullptr, ADD_OVERLAY_HELP},

@@ -24,8 +24,8 @@ struct FormRow {
   std::span<char> (*slot)(ConfigRecord& record);
   std::size_t width;  // of the field's template, all '*'
   kit::Conversion conversion;
-  FieldCheck check;                 // nullptr for the colour fields ...
-  const ColourInstance* colour;     // ... which are checked by checkColourCode
+  FieldCheck check;              // nullptr for the colour fields ...
+  const ColourInstance* colour;  // ... which are checked by checkColourCode
   int helpCategory;
 };
 

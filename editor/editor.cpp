@@ -28,7 +28,8 @@ constexpr int POINTER_COL = 49;
 
 constexpr std::string_view TITLE_TEXT = "Vantorel Configuration";
 constexpr std::string_view FORM_TITLE = "\xDD Vantorel! Version 5.0\xDE";  // ▌ ... ▐
-constexpr std::string_view FORM_WINDOW_FAILED = "An error occured while attempting to paint screen\n";
+constexpr std::string_view FORM_WINDOW_FAILED =
+    "An error occured while attempting to paint screen\n";
 
 }  // namespace
 
@@ -53,7 +54,8 @@ void startKit(EditorState& state) {
     kit.showMousePointer();
   }
   kit.addHotKey(kit::key::ALT_X, [&state] { confirmQuit(state); });
-  kit.addHotKey(kit::key::F10, [&state] { requestSave(state); }, kit::key::CTRL_ENTER);
+  kit.addHotKey(
+      kit::key::F10, [&state] { requestSave(state); }, kit::key::CTRL_ENTER);
   defineHelp(state);
 }
 

@@ -37,8 +37,8 @@ bool isBlankAnswer(std::string_view text) {
 }  // namespace
 
 int checkNodeId(EditorState& state, std::string_view text) {
-  const bool invalid = isBlankAnswer(text) || text == "  0" ||
-                       text.find_first_of("/\\") != std::string_view::npos;
+  const bool invalid =
+      isBlankAnswer(text) || text == "  0" || text.find_first_of("/\\") != std::string_view::npos;
   return invalid ? rejectWithCursorHidden(state, "Invalid Node ID") : 0;
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 using kit::BorderStyle;
 
-constexpr TextAttr SAVED_ATTR = 0x5F;            // bright white on magenta
-constexpr TextAttr QUIT_BORDER_ATTR = 0x7E;      // yellow on light grey
-constexpr TextAttr QUIT_INSIDE_ATTR = 0x70;      // black on light grey
+constexpr TextAttr SAVED_ATTR = 0x5F;        // bright white on magenta
+constexpr TextAttr QUIT_BORDER_ATTR = 0x7E;  // yellow on light grey
+constexpr TextAttr QUIT_INSIDE_ATTR = 0x70;  // black on light grey
 constexpr std::string_view SAVED_MESSAGE = "Configuration Saved, press any key to exit!";
 // About 2.8 seconds of the PC clock.
 constexpr kit::Ticks SAVED_MESSAGE_TICKS = 51;
