@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "editor/node_prompt.h"
 #include "support/editor_run.h"
+#include "support/key_text.h"
 #include "support/saved_record.h"
 #include "support/screen_text.h"
 
@@ -26,26 +27,9 @@ using testing::savedRecord;
 
 const std::string INVALID = "Invalid Node ID";
 
-std::vector<KeyCode> typed(const char* text) {
-  std::vector<KeyCode> codes;
-  for (const char* p = text; *p; ++p) codes.push_back(kit::asciiKey(*p));
-  return codes;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string describe(const std::vector<KeyCode>& codes) {
-  std::string out;
-  char word[8];
-  for (KeyCode code : codes) {
-    std::snprintf(word, sizeof word, "%04X ", code);
-    out += word;
-  }
-  return out;
-}
+using test::describe;
+using test::typed;
+using test::operator+;
 
 TEST(EditorNodePrompt, AnswersGiveTheirNodeAndANewEmptyFile) {
   struct Case {

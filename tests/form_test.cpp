@@ -19,18 +19,9 @@ namespace {
 
 constexpr KeyCode PROBE = key::F2;
 
-std::vector<KeyCode> typed(const char* text) {
-  std::vector<KeyCode> codes;
-  for (const char* p = text; *p; ++p) codes.push_back(asciiKey(*p));
-  return codes;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 using test::describe;
+using test::typed;
+using test::operator+;
 
 // What a hot key saw in the middle of a read: where the cursor stood (window
 // positions), how it looked, and the help category then current.
@@ -381,7 +372,7 @@ TEST_F(FormTest, ATemplateTheBufferHasNoRoomForDefinesNothing) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(0, 0, 24, 79, 5, 0x07, 0x07);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
     const Screen before = caseKit.screen();
     char slot[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     Form form(caseKit, 0x30, 0x30);
