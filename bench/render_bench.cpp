@@ -1,9 +1,11 @@
 // What the curses port sends to a terminal: the kit runs in a child process
-// on a pseudo-terminal (TERM=xterm-256color, 80 x 25) and the bytes the
-// terminal receives are counted. Figures are reported as counters:
+// on an 80 x 25 pseudo-terminal, once for every terminal type the end-to-end
+// tests drive, and the bytes the terminal receives are counted. Figures are
+// reported as counters, one benchmark per terminal type (name/TERM):
 //   TypeOneCharacterIntoAFormField  bytes per typed character (mean and max)
-//   RepaintABusyScreen              bytes of the first paint, and of a
-//                                   repaint in which every cell changes
+//   RepaintABusyScreen              bytes of the first paint, of a repaint in
+//                                   which every cell changes, and of the end
+//                                   that gives the terminal back
 //   EditorScreens                   vantoset's node prompt painted on a blank
 //                                   terminal (the session's start included),
 //                                   then its form in the prompt's place
@@ -110,9 +112,14 @@ struct Child {
   int notify = -1;
 };
 
-// Runs program in a child on a pseudo-terminal, with the curses port behind
-// a port that notes every wait for input.
-Child startChildOnPort(const std::function<void(TerminalPort&)>& program) {
+// The terminal types of the end-to-end tests.
+const char* const kTerms[] = {"tmux-256color", "xterm-256color", "xterm",
+                              "xterm-mono",    "screen",         "linux",
+                              "xterm-direct",  "tmux-direct",    "rxvt-unicode-256color"};
+
+// Runs program in a child on a pseudo-terminal of the given type, with the
+// curses port behind a port that notes every wait for input.
+Child startChildOnPort(const char* term, const std::function<void(TerminalPort&)>& program) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) std::abort();
   winsize size{};
@@ -123,7 +130,7 @@ Child startChildOnPort(const std::function<void(TerminalPort&)>& program) {
   if (child.pid < 0) std::abort();
   if (child.pid == 0) {
     ::close(pipeFds[0]);
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("NO_COLOR");
     {
@@ -138,8 +145,8 @@ Child startChildOnPort(const std::function<void(TerminalPort&)>& program) {
   return child;
 }
 
-Child startChild(const std::function<void(Kit&)>& scenario) {
-  return startChildOnPort([&scenario](TerminalPort& port) {
+Child startChild(const char* term, const std::function<void(Kit&)>& scenario) {
+  return startChildOnPort(term, [&scenario](TerminalPort& port) {
     Kit kit(port);
     if (!kit.beginSession()) std::_Exit(2);
     scenario(kit);
@@ -148,8 +155,8 @@ Child startChild(const std::function<void(Kit&)>& scenario) {
 }
 
 // vantoset itself, in a scratch BBS tree whose drive C: holds C:\WC30\DISP.
-Child startEditorChild() {
-  return startChildOnPort([](TerminalPort& port) {
+Child startEditorChild(const char* term) {
+  return startChildOnPort(term, [](TerminalPort& port) {
     char pattern[] = "/tmp/vantorel-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) std::_Exit(2);
     const std::filesystem::path tree = pattern;
@@ -195,19 +202,29 @@ long bytesUntilWaiting(const Child& child) {
   }
 }
 
-void finish(const Child& child, const char* keys) {
+// Sends the keys that end the child and counts what it writes until it has
+// ended.
+long finish(const Child& child, const char* keys) {
   if (::write(child.master, keys, std::char_traits<char>::length(keys)) < 0) std::abort();
-  while (bytesUntilWaiting(child) >= 0) {
+  long count = 0;
+  char buf[65536];
+  for (;;) {
+    pollfd fd = {child.master, POLLIN, 0};
+    if (::poll(&fd, 1, 10000) <= 0) break;
+    const ssize_t n = ::read(child.master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child and its terminal are gone
+    count += n;
   }
   int status = 0;
   ::waitpid(child.pid, &status, 0);
   ::close(child.master);
   ::close(child.notify);
+  return count;
 }
 
-void TypeOneCharacterIntoAFormField(benchmark::State& state) {
+void TypeOneCharacterIntoAFormField(benchmark::State& state, const char* term) {
   static char field[41];
-  const Child child = startChild([](Kit& kit) {
+  const Child child = startChild(term, [](Kit& kit) {
     drawBusyScreen(kit, 0);
     kit.openWindow(8, 10, 14, 70, BorderStyle::Single, 0x70, 0x70);
     kit.addShadow(0x08);
@@ -244,10 +261,9 @@ void TypeOneCharacterIntoAFormField(benchmark::State& state) {
   state.counters["max_bytes_per_char"] = static_cast<double>(most);
   finish(child, "\033");
 }
-BENCHMARK(TypeOneCharacterIntoAFormField)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-void RepaintABusyScreen(benchmark::State& state) {
-  const Child child = startChild([](Kit& kit) {
+void RepaintABusyScreen(benchmark::State& state, const char* term) {
+  const Child child = startChild(term, [](Kit& kit) {
     for (int variant = 0;; variant ^= 1) {
       kit.restoreScreen();
       kit.saveScreen();
@@ -272,9 +288,8 @@ void RepaintABusyScreen(benchmark::State& state) {
   state.counters["first_paint_bytes"] = static_cast<double>(firstPaint);
   state.counters["repaint_bytes"] = repaints ? static_cast<double>(total) / repaints : 0;
   state.counters["max_repaint_bytes"] = static_cast<double>(most);
-  finish(child, "q");
+  state.counters["end_bytes"] = static_cast<double>(finish(child, "q"));
 }
-BENCHMARK(RepaintABusyScreen)->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 // Types 1 at the node prompt, then Enter: the form is then being painted.
 // The keys go one at a time, so that each count covers one step.
@@ -284,10 +299,10 @@ void answerNodeOne(const Child& child) {
   if (::write(child.master, "\r", 1) != 1) std::abort();
 }
 
-void EditorScreens(benchmark::State& state) {
+void EditorScreens(benchmark::State& state, const char* term) {
   long promptMost = 0, formMost = 0, promptTotal = 0, formTotal = 0, runs = 0;
   for (auto _ : state) {
-    const Child child = startEditorChild();
+    const Child child = startEditorChild(term);
     const long prompt = bytesUntilWaiting(child);
     answerNodeOne(child);
     const long form = bytesUntilWaiting(child);
@@ -305,10 +320,9 @@ void EditorScreens(benchmark::State& state) {
   state.counters["form_paint_bytes"] = runs ? static_cast<double>(formTotal) / runs : 0;
   state.counters["max_form_paint_bytes"] = static_cast<double>(formMost);
 }
-BENCHMARK(EditorScreens)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void EditorTypeIntoAFormField(benchmark::State& state) {
-  const Child child = startEditorChild();
+void EditorTypeIntoAFormField(benchmark::State& state, const char* term) {
+  const Child child = startEditorChild(term);
   bytesUntilWaiting(child);
   answerNodeOne(child);
   bytesUntilWaiting(child);
@@ -338,6 +352,27 @@ void EditorTypeIntoAFormField(benchmark::State& state) {
   state.counters["max_bytes_per_char"] = static_cast<double>(most);
   finish(child, "\033");
 }
-BENCHMARK(EditorTypeIntoAFormField)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+const bool kRegistered = [] {
+  for (const char* term : kTerms) {
+    benchmark::RegisterBenchmark((std::string("TypeOneCharacterIntoAFormField/") + term).c_str(),
+                                 TypeOneCharacterIntoAFormField, term)
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("RepaintABusyScreen/") + term).c_str(),
+                                 RepaintABusyScreen, term)
+        ->Iterations(50)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("EditorScreens/") + term).c_str(), EditorScreens,
+                                 term)
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("EditorTypeIntoAFormField/") + term).c_str(),
+                                 EditorTypeIntoAFormField, term)
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
 
 }  // namespace

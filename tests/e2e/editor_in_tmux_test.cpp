@@ -17,7 +17,7 @@ namespace {
 
 const std::string kVantoset = VANTOSET_PATH;
 const std::string kVantorun = VANTORUN_PATH;
-const TerminalKind kTerminal{"tmux-256color", 16, true};
+const TerminalKind kTerminal{"tmux-256color", Colours::Sixteen, true};
 
 // Thirty lines of text before the program starts, so that the pane is full;
 // drive C: is the pane's own C directory.
