@@ -18,8 +18,8 @@ namespace {
 
 // Bulletin text is handed to the file's writer in batches of about this size.
 constexpr std::size_t PENDING_TEXT_BATCH = 16 * 1024;
-// About every MiB of bulletin text.
-constexpr std::int64_t WRITEBACK_BATCHES = 64;
+// About every 256 KiB of bulletin text.
+constexpr std::int64_t WRITEBACK_BATCHES = 16;
 constexpr std::size_t NODE_ID_ROOM = 3;
 
 [[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
