@@ -199,6 +199,78 @@ TEST_F(OutputTest, SixteenFullLinesShowAsWrittenInAHelpSizedInsideAndTheSeventee
   EXPECT_EQ(kit_.screen().text(20, 9, 62), std::string(62, ' '));
 }
 
+// Output is drawn only where it can still be seen: a long text in one print
+// leaves the window, the cursor and the bells exactly as the same text
+// printed byte by byte, whatever the window held and wherever its cursor was.
+TEST(OutputBatchTest, ALongTextAtOnceEndsAsTheSameTextByteByByte) {
+  struct Shape {
+    int top, left, bottom, right, style;
+  };
+  const Shape shapes[] = {
+      {6, 10, 20, 70, 1},  // the lister's progress window: 13 rows of 59
+      {3, 3, 3, 12, 5},    // one row
+      {3, 3, 4, 12, 5},    // two rows
+      {0, 0, 24, 79, 5},   // the whole screen
+      {2, 2, 8, 6, 0},     // 5 rows of 3: tabs always reach the edge
+  };
+  const char alphabet[] = "abcdefgh  \n\n\n\n\t\r\b\a\xB0";
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  for (const Shape& shape : shapes) {
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      const std::uint32_t length = next(4) == 0 ? next(40) : next(1500);
+      const std::uint32_t lineLength = 1 + next(90);
+      for (std::uint32_t i = 0; i < length; ++i) {
+        text.push_back(next(lineLength) == 0 ? '\n' : alphabet[next(sizeof alphabet - 1)]);
+      }
+      MemoryPort atOncePort, bytewisePort;
+      Kit atOnce(atOncePort), bytewise(bytewisePort);
+      const int row = static_cast<int>(next(30)), col = static_cast<int>(next(90));
+      const bool fullLineFirst = next(2) == 0;
+      for (Kit* kit : {&atOnce, &bytewise}) {
+        test::fillPattern(kit->screen());
+        kit->openWindow(shape.top, shape.left, shape.bottom, shape.right, shape.style, 0x30, 0x30);
+        for (int r = 0; r < kit->insideRows(); r += 2) kit->printAt(r, 1, 0x4E, "old content");
+        kit->gotoxy(row % kit->insideRows(), col % kit->insideCols());
+        kit->setTextAttr(0x31);
+        if (fullLineFirst) {
+          kit->print(std::string(static_cast<std::size_t>(kit->insideCols() - kit->cursorCol()), 'w'));
+        }
+      }
+      atOnce.print(text);
+      for (char byte : text) bytewise.print(std::string_view(&byte, 1));
+      SCOPED_TRACE("window " + std::to_string(shape.top) + "," + std::to_string(shape.left) +
+                   " round " + std::to_string(round) + ", " + std::to_string(text.size()) +
+                   " bytes");
+      ASSERT_EQ(dump(atOnce.screen(), 0, 0, 24, 79), dump(bytewise.screen(), 0, 0, 24, 79));
+      ASSERT_EQ(atOnce.cursorRow(), bytewise.cursorRow());
+      ASSERT_EQ(atOnce.cursorCol(), bytewise.cursorCol());
+      ASSERT_TRUE(atOnce.screen().cursor == bytewise.screen().cursor);
+      ASSERT_EQ(atOncePort.beeps(), bytewisePort.beeps());
+      // What follows lands in the same place too (a pending wrap included).
+      atOnce.print("Z");
+      bytewise.print("Z");
+      ASSERT_TRUE(atOnce.screen() == bytewise.screen());
+    }
+  }
+}
+
+TEST(OutputBatchTest, ColourSwitchesInALongTextAreAlwaysDrawn) {
+  MemoryPort port;
+  Kit kit(port);
+  kit.openWindow(0, 0, 3, 9, 5, 0x07, 0x07);  // 4 rows
+  std::string text = "\x1b" "A\x4E";
+  for (int i = 0; i < 20; ++i) text += "line\n";
+  kit.print(text + "last");
+  EXPECT_EQ(kit.screen().text(3, 0, 5), "last ");
+  EXPECT_EQ(kit.screen().at(3, 0).attr, 0x4E);
+  EXPECT_EQ(kit.screen().at(2, 0).attr, 0x4E);
+}
+
 TEST_F(OutputTest, FormattedTextIsBoundedWhateverTheArguments) {
   test::fillPattern(kit_.screen());
   const Screen outside = kit_.screen();
