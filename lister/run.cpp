@@ -152,12 +152,17 @@ void readActivityLog(RunState& state, RunEcho& echo) {
   }
 }
 
+// The configuration file, then the activity log; the bulletin is in place.
+void closeFiles(RunState& state) {
+  if (state.configFile != nullptr) std::fclose(state.configFile);
+  state.configFile = nullptr;
+  if (state.logFd >= 0) ::close(state.logFd);
+  state.logFd = -1;
+}
+
 }  // namespace
 
-RunState::~RunState() {
-  if (configFile != nullptr) std::fclose(configFile);
-  if (logFd >= 0) ::close(logFd);
-}
+RunState::~RunState() { closeFiles(*this); }
 
 void errorExit(int code, std::string_view kitErrorText) {
   if (code == 0) return;
@@ -180,6 +185,11 @@ void errorExit(int code, std::string_view kitErrorText) {
 }
 
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
+  NoScreens none;
+  return runLister(argc, argv, state, echo, none);
+}
+
+int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
   // 1. The node id, refused before any file is touched when it could not be
   //    a file extension; the no-wait option.
   if (argc < 2 || !usableNodeId(argv[1])) errorExit(2);
@@ -187,7 +197,8 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
   // 2.
   state.pages.dropCount = 0;
-  // 3. (The window kit starts here once the lister has its screens.)
+  // The window kit starts before any file is opened.
+  screens.startKit();
 
   // 4 - 6. The three files.
   readConfiguration(state);
@@ -205,6 +216,9 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   std::printf("Argc is %d\n", argc);
   std::printf("Argv is %s\n", argv[1]);
 
+  // The screens, up to the progress window that shows the echo lines.
+  screens.showScreens(state);
+
   // 12. The read loop.
   readActivityLog(state, echo);
 
@@ -213,7 +227,11 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   passOnText(state);
   if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
 
-  // 16. The files close with the run state.
+  // The end window and its pause; then the files close, the windows close
+  // and the screen is as the kit's start found it.
+  screens.showEndWindow(state);
+  closeFiles(state);
+  screens.closeScreens();
   return 0;
 }
 
