@@ -35,10 +35,9 @@ constexpr std::string_view END_TEXT = "Activity Log Processed!, Press any key to
 constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "AnY\b";
 
 // Echo lines are drawn once this many are waiting, or sooner when the clock
-// has moved on (looked at every few lines), so that a slow log still shows
-// its progress as it comes.
+// has moved on since they were last drawn, so that a log read slowly still
+// shows its progress as it comes.
 constexpr std::uint32_t ECHO_BATCH_LINES = 2048;
-constexpr std::uint32_t ECHO_CLOCK_LINES = 16;
 
 }  // namespace
 
@@ -197,6 +196,8 @@ void ListerScreens::openProgressWindow() {
   k.openWindow(6, 10, 20, 70, BorderStyle::Double, 0x30, 0x30);
   addShadow();
   k.hideMousePointer();
+  // Shown as the read loop starts, which the summary's pause may not have.
+  k.presentSoon();
   lastEchoFlush_ = k.port().ticks();
 }
 
@@ -224,10 +225,7 @@ void ListerScreens::echo(std::string_view format, std::string_view first,
     at = mark + 2;
   }
   ++pendingLines_;
-  if (pendingLines_ >= ECHO_BATCH_LINES ||
-      (pendingLines_ % ECHO_CLOCK_LINES == 0 && kit_->port().ticks() != lastEchoFlush_)) {
-    flushEcho();
-  }
+  if (pendingLines_ >= ECHO_BATCH_LINES || kit_->port().ticks() != lastEchoFlush_) flushEcho();
 }
 
 void ListerScreens::flushEcho() {
