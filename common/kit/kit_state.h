@@ -90,9 +90,6 @@ struct Kit::State {
   void putByte(Window& w, std::uint8_t byte);
   void newline(Window& w);
   void scrollUp(Window& w);
-  // Where printing a text into a window of that many rows starts to show; 0
-  // for the whole text.
-  static std::size_t firstVisibleByte(std::string_view text, int rows);
   // Writes text on one screen row from column col of a window's inside,
   // clipped to the inside, without interpreting any byte.
   void writeClipped(const Window& w, int row, int col, TextAttr attr, std::string_view text);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "common/kit/kit_state.h"
 
@@ -131,40 +130,12 @@ bool Kit::printRight(int row, int col, TextAttr attr, std::string_view text) {
   return true;
 }
 
-// Where a text's output starts to matter. Once 2 x rows - 1 line feeds
-// follow a point, whatever the window held and whatever the text wrote before
-// that point has scrolled out by the end: at most rows - 1 of those line
-// feeds bring the cursor to the bottom row, and each of the last rows they
-// start is then a fresh row scrolled in from below. Returns that point (a
-// line feed), or 0 when the text is too short to tell. Only a text without
-// ESC is looked at, since there every LF byte is a line feed (in an ESC "A"
-// sequence it would be an attribute).
-std::size_t Kit::State::firstVisibleByte(std::string_view text, int rows) {
-  const std::size_t needed = 2 * static_cast<std::size_t>(rows) - 1;
-  if (text.size() < needed || std::memchr(text.data(), ESC, text.size()) != nullptr) return 0;
-  std::size_t end = text.size();
-  for (std::size_t found = 0; found < needed; ++found) {
-    const void* lf = end == 0 ? nullptr : memrchr(text.data(), LF, end);
-    if (lf == nullptr) return 0;
-    end = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-  }
-  return end;
-}
-
 void Kit::print(std::string_view text) {
   State& s = *state_;
   Window* w = s.active();
   if (!w) {
     s.fail(KitError::NoActiveWindow);
     return;
-  }
-  // A long batch of lines is not drawn where it would scroll away unseen; its
-  // bells still ring.
-  if (const std::size_t visible = State::firstVisibleByte(text, w->inRows()); visible > 0) {
-    const std::string_view unseen = text.substr(0, visible);
-    for (std::size_t i = 0; (i = unseen.find(static_cast<char>(BEL), i)) != unseen.npos; ++i)
-      s.port.beep();
-    text.remove_prefix(visible);
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
