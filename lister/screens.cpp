@@ -34,10 +34,14 @@ constexpr std::string_view END_TEXT = "Activity Log Processed!, Press any key to
 // which the backspace puts the cursor back on.
 constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "AnY\b";
 
-// Echo lines are drawn once this many are waiting, or sooner when the clock
-// has moved on since they were last drawn, so that a log read slowly still
-// shows its progress as it comes.
-constexpr std::uint32_t ECHO_BATCH_LINES = 2048;
+// The echo lines kept are drawn when the clock has moved on since they were
+// last drawn, looked at with the first line after a drawing and every few
+// lines after it: a large log costs no drawing it does not need, and one read
+// slowly still shows its progress as it comes.
+constexpr std::uint32_t ECHO_CLOCK_LINES = 32;
+
+constexpr EchoLines::Format SIGN_ON_FORMAT = EchoLines::formatOf(SIGN_ON_ECHO);
+constexpr EchoLines::Format DROP_FORMAT = EchoLines::formatOf(DROP_ECHO);
 
 }  // namespace
 
@@ -98,7 +102,7 @@ void ListerScreens::closeScreens() {
 
 void ListerScreens::finish() {
   if (kit_) {
-    if (!pendingEcho_.empty()) flushEcho();
+    if (!echoLines_.empty()) drawEcho();
     kit_->endSession(drawn_ ? kit::EndMode::KeepScreen : kit::EndMode::Restore);
   }
   held_.release();
@@ -198,41 +202,34 @@ void ListerScreens::openProgressWindow() {
   k.hideMousePointer();
   // Shown as the read loop starts, which the summary's pause may not have.
   k.presentSoon();
-  lastEchoFlush_ = k.port().ticks();
+  echoLines_.start(k);
+  lastEchoDrawn_ = k.port().ticks();
 }
 
 // --- the echo lines ------------------------------------------------------------
 
 void ListerScreens::signedOn(std::string_view firstName, std::string_view lastName) {
-  echo(SIGN_ON_ECHO, firstName, lastName);
+  echoLines_.add(SIGN_ON_FORMAT, firstName, lastName);
+  echoAdded();
 }
 
-void ListerScreens::droppedCarrier(std::string_view dropTime) { echo(DROP_ECHO, dropTime); }
+void ListerScreens::droppedCarrier(std::string_view dropTime) {
+  echoLines_.add(DROP_FORMAT, dropTime);
+  echoAdded();
+}
 
-// The format's "%s" take the texts in turn, whole, as printf would take them.
-void ListerScreens::echo(std::string_view format, std::string_view first,
-                         std::string_view second) {
-  const std::string_view texts[2] = {first, second};
-  int next = 0;
-  for (std::size_t at = 0;;) {
-    const std::size_t mark = format.find("%s", at);
-    if (mark == std::string_view::npos) {
-      pendingEcho_.append(format.substr(at));
-      break;
-    }
-    pendingEcho_.append(format.substr(at, mark - at));
-    if (next < 2) pendingEcho_.append(texts[next++]);
-    at = mark + 2;
+void ListerScreens::echoAdded() {
+  ++echoesSinceDrawn_;
+  if ((echoesSinceDrawn_ == 1 || echoesSinceDrawn_ % ECHO_CLOCK_LINES == 0) &&
+      kit_->port().ticks() != lastEchoDrawn_) {
+    drawEcho();
   }
-  ++pendingLines_;
-  if (pendingLines_ >= ECHO_BATCH_LINES || kit_->port().ticks() != lastEchoFlush_) flushEcho();
 }
 
-void ListerScreens::flushEcho() {
-  kit_->print(pendingEcho_);
-  pendingEcho_.clear();
-  pendingLines_ = 0;
-  lastEchoFlush_ = kit_->port().ticks();
+void ListerScreens::drawEcho() {
+  echoLines_.draw();
+  echoesSinceDrawn_ = 0;
+  lastEchoDrawn_ = kit_->port().ticks();
   kit_->presentSoon();
 }
 
@@ -241,7 +238,7 @@ void ListerScreens::flushEcho() {
 void ListerScreens::showEndWindow(const RunState& state) {
   Kit& k = *kit_;
   // The progress window as the read loop left it, shown once more.
-  flushEcho();
+  drawEcho();
   k.present();
   k.openWindow(13, 14, 14, 63, BorderStyle::None, 0x5F, 0x5F);
   addShadow();

@@ -24,6 +24,7 @@
 #include "common/held_output.h"
 #include "common/kit/kit.h"
 #include "common/kit/terminal/memory_port.h"
+#include "lister/echo_lines.h"
 #include "lister/run.h"
 
 namespace vantorel {
@@ -74,8 +75,8 @@ class ListerScreens final : public RunScreens, public RunEcho {
   void confirmQuit();
   [[noreturn]] void restoreAndExit();
   void restoreScreen();
-  void echo(std::string_view format, std::string_view first, std::string_view second = {});
-  void flushEcho();
+  void echoAdded();
+  void drawEcho();
 
   kit::TerminalPort* terminal_;
   kit::MemoryPort memory_;
@@ -86,11 +87,9 @@ class ListerScreens final : public RunScreens, public RunEcho {
   bool drawn_ = false;  // the screen was cleared for the screens
   bool noWait_ = false;
   bool quitPromptActive_ = false;
-  // Echo lines not yet drawn: they go into the window in batches, so that
-  // the many lines of a large log that scroll away unseen cost nothing.
-  std::string pendingEcho_;
-  std::uint32_t pendingLines_ = 0;
-  kit::Ticks lastEchoFlush_ = 0;
+  EchoLines echoLines_;
+  std::uint32_t echoesSinceDrawn_ = 0;
+  kit::Ticks lastEchoDrawn_ = 0;
 };
 
 }  // namespace vantorel
