@@ -55,15 +55,17 @@ class EchoLines {
  private:
   static constexpr std::size_t VALUE_ROOM = 32;
   struct Line {
-    const Format* format;
-    std::uint8_t lengths[2];
-    char values[2][VALUE_ROOM];
+    const Format* format = nullptr;
+    std::uint8_t lengths[2] = {};
+    char values[2][VALUE_ROOM] = {};
   };
   void appendText(const Format& format, std::string_view first, std::string_view second);
 
   kit::Kit* kit_ = nullptr;
-  std::vector<Line> ring_;  // 2 x rows - 1 lines, the oldest at first_
+  std::size_t keep_ = 0;    // lines kept at most: 2 x rows - 1
+  std::vector<Line> ring_;  // the lines kept, the oldest at first_
   std::size_t first_ = 0;
+  std::size_t next_ = 0;    // where the next line goes
   std::size_t count_ = 0;
   std::string text_;
 };
