@@ -1,14 +1,20 @@
 // vantorun: writes a node's bulletin of dropped carriers from its activity log.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "common/kit/program_exit.h"
 #include "common/kit/terminal/curses_port.h"
+#include "common/signals.h"
 #include "lister/run.h"
 #include "lister/screens.h"
 
 int main(int argc, char** argv) {
+  // A bulletin that would pass the file-size limit (ulimit -f, common under
+  // cron) is a write that fails, reported like a full disk, rather than a
+  // signal that ends the run without a word.
+  vantorel::signals::ignore(SIGXFSZ);
   // The screens go on the terminal only when the program was started from
   // one, its input and its output both on it; otherwise (cron, a BBS event,
   // a pipe) they are drawn in memory and nothing waits.

@@ -15,6 +15,7 @@
 
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_pane.h"
+#include "support/signal_name.h"
 
 namespace vantorel::e2e {
 namespace {
@@ -230,12 +231,10 @@ TEST_F(ListerOnATerminal, AltXDuringTheSummaryAnsweredWithEnterQuitsAndLeavesThe
 
 // A signal while the read loop waits for more of a log that comes through a
 // pipe: the run is in the middle of its work, the new bulletin half written.
-class ListerSignalled : public ListerOnATerminal, public ::testing::WithParamInterface<int> {};
+class ListerSignalled : public ListerOnATerminal,
+                        public ::testing::WithParamInterface<vantorel::testing::Signal> {};
 
 TEST_P(ListerSignalled, MidRunTheTerminalIsGivenBackAndTheEarlierBulletinStays) {
-#if !__has_include("common/signals.h")
-  GTEST_SKIP() << "needs the one owner of the terminating signals (common/signals)";
-#endif
   auto pane = paneFor("001 F");
   const fs::path log = pane->dir() / "C/WC30/ACTIVITY.001";
   const std::string demoLog = readFile(log);
@@ -254,21 +253,21 @@ TEST_P(ListerSignalled, MidRunTheTerminalIsGivenBackAndTheEarlierBulletinStays) 
   // A hidden new bulletin stands beside the old one.
   EXPECT_EQ(hiddenBulletins(*pane).size(), 1u);
   ASSERT_GT(pane->pid(), 0);
-  ASSERT_EQ(::kill(pane->pid(), GetParam()), 0);
+  const int number = GetParam().number;
+  ASSERT_EQ(::kill(pane->pid(), number), 0);
   ASSERT_TRUE(pane->waitDone());
   ::close(fifo);
-  EXPECT_EQ(pane->status(), 128 + GetParam());
+  EXPECT_EQ(pane->status(), 128 + number);
   expectPaneGivenBack(*pane, {});
   EXPECT_EQ(pane->file(bulletinPath().c_str()), OLD_BULLETIN);
   EXPECT_EQ(hiddenBulletins(*pane), std::set<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ListerSignalled, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM  ? "TERM"
-                                              : info.param == SIGHUP ? "HUP"
-                                                                     : "INT");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ListerSignalled,
+                         ::testing::Values(vantorel::testing::Signal{SIGTERM},
+                                           vantorel::testing::Signal{SIGHUP},
+                                           vantorel::testing::Signal{SIGINT}),
+                         vantorel::testing::SignalTestName());
 
 }  // namespace
 }  // namespace vantorel::e2e
