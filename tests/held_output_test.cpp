@@ -6,36 +6,18 @@
 #include <cstdio>
 #include <string>
 
+#include "support/stdout_to_file.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
 
-// Standard output pointed at a file for the length of a test.
-class StdoutToFile {
- public:
-  explicit StdoutToFile(const std::string& path) {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    dup2(fileno(file), STDOUT_FILENO);
-    std::fclose(file);
-  }
-  ~StdoutToFile() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_ = -1;
-};
 
 TEST(HeldOutputTest, WhatIsWrittenWhileHeldComesOutInOrderOnRelease) {
   testing::TempDir dir;
   const std::string out = dir.file("stdout");
   {
-    StdoutToFile redirect(out);
+    testing::StdoutToFile redirect(out);
     std::printf("before ");
     HeldOutput held;
     ASSERT_TRUE(held.hold());
@@ -59,7 +41,7 @@ TEST(HeldOutputTest, WhatIsWrittenWhileHeldComesOutInOrderOnRelease) {
 TEST(HeldOutputTest, OutputStillHeldIsWrittenWhenItGoes) {
   testing::TempDir dir;
   {
-    StdoutToFile redirect(dir.file("stdout"));
+    testing::StdoutToFile redirect(dir.file("stdout"));
     HeldOutput held;
     ASSERT_TRUE(held.hold());
     ASSERT_TRUE(held.hold());  // once is enough

@@ -17,6 +17,7 @@
 #include "support/expected_pages.h"
 #include "support/saved_record.h"
 #include "support/screen_text.h"
+#include "support/stdout_to_file.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -481,32 +482,13 @@ TEST_F(ListerScreensTest, WithoutATerminalTheScreensAreDrawnInMemoryAndNothingWa
   }
 }
 
-// Standard output pointed at a file for the length of a test.
-class StdoutToFile {
- public:
-  explicit StdoutToFile(const std::string& path) {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    dup2(fileno(file), STDOUT_FILENO);
-    std::fclose(file);
-  }
-  ~StdoutToFile() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_ = -1;
-};
 
 TEST_F(ListerScreensTest, ConsoleLinesWaitUntilTheScreensHaveGivenTheTerminalBack) {
   testing::TempDir out;
   const std::string console = out.file("stdout");
   std::vector<std::string> seenDuringRun;
   {
-    StdoutToFile redirect(console);
+    testing::StdoutToFile redirect(console);
     WatchingPort port;
     port.onRead = [&] {
       std::fflush(stdout);
@@ -542,7 +524,7 @@ TEST_F(ListerScreensTest, AFatalStopLeavesTheScreenAsItStoodAndItsMessageAfterIt
     testing::TempDir out;
     WatchingPort port;
     {
-      StdoutToFile redirect(out.file("stdout"));
+      testing::StdoutToFile redirect(out.file("stdout"));
       EXPECT_EQ(run(&port, test.arguments, true), 1);
     }
     EXPECT_EQ(out.read("stdout"), test.output);

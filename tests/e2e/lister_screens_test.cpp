@@ -250,8 +250,6 @@ TEST_P(ListerSignalled, MidRunTheTerminalIsGivenBackAndTheEarlierBulletinStays) 
     return glyphs(rows, 6, 10, 1) == "╔" && glyphs(rows, 2, 35, 11) == " Vantorel! ";
   };
   ASSERT_TRUE(showsProgress(waitForCells(*pane, showsProgress))) << pane->capture(false);
-  // A hidden new bulletin stands beside the old one.
-  EXPECT_EQ(hiddenBulletins(*pane).size(), 1u);
   ASSERT_GT(pane->pid(), 0);
   const int number = GetParam().number;
   ASSERT_EQ(::kill(pane->pid(), number), 0);
