@@ -71,7 +71,7 @@ void ListerScreens::startKit() {
   }
   Kit& k = *kit_;
   // The screen and the cursor as found, for the end.
-  if (!k.saveScreen()) errorExit(3);
+  if (!k.saveScreen()) errorExit(ListerExit::OutOfMemory);
   if (k.mousePresent()) {
     k.setMouseMode(kit::MouseMode::Keys);
     k.placeMousePointer(12, 49);
@@ -91,7 +91,7 @@ void ListerScreens::restoreScreen() {
 
 void ListerScreens::restoreAndExit() {
   restoreScreen();
-  throw ProgramExit{0};
+  throw ProgramExit{static_cast<int>(ListerExit::Done)};
 }
 
 void ListerScreens::closeScreens() {
@@ -139,7 +139,7 @@ void ListerScreens::openBackground() {
   Kit& k = *kit_;
   k.setFillChar(PATTERN_FILL);
   if (k.openWindow(0, 0, 23, 79, BorderStyle::None, 0x09, 0x09) == 0) {
-    errorExit(1, k.lastErrorText());
+    errorExit(ListerExit::Failed, k.lastErrorText());
   }
   k.setFillChar(' ');
   k.hideCursor();
@@ -186,7 +186,7 @@ void ListerScreens::openCreditLine() {
 void ListerScreens::openTitle() {
   Kit& k = *kit_;
   if (k.openWindow(1, 12, 3, 67, BorderStyle::Single, 0x30, 0x30) == 0) {
-    errorExit(1, k.lastErrorText());
+    errorExit(ListerExit::Failed, k.lastErrorText());
   }
   addShadow();
   k.hideCursor();
@@ -261,7 +261,7 @@ void ListerScreens::confirmQuit() {
   const bool pointerWasShown = k.mousePointerShown();
   if (pointerWasShown) k.hideMousePointer();
   if (k.openWindow(9, 26, 13, 55, BorderStyle::Single, 0x6F, 0x6F) == 0) {
-    errorExit(1, k.lastErrorText());
+    errorExit(ListerExit::Failed, k.lastErrorText());
   }
   addShadow();
   k.hideCursor();

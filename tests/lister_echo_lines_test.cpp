@@ -27,12 +27,13 @@ TEST(EchoLinesTest, AFormatIsCutAtItsValues) {
 // attribute and its beeps.
 TEST(EchoLinesTest, TheWindowEndsAsIfEveryLineHadBeenPrinted) {
   struct Shape {
-    int top, left, bottom, right, style;
+    int top, left, bottom, right;
+    kit::BorderStyle style;
   };
   const Shape shapes[] = {
-      {6, 10, 20, 70, 1},  // the progress window: 13 rows of 59
-      {3, 3, 3, 12, 5},    // one row
-      {3, 3, 5, 9, 0},     // three rows of 5: names wrap
+      {6, 10, 20, 70, kit::BorderStyle::Double},  // the progress window: 13 rows of 59
+      {3, 3, 3, 12, kit::BorderStyle::None},      // one row
+      {3, 3, 5, 9, kit::BorderStyle::Single},     // three rows of 5: names wrap
   };
   // Names, bytes that act within their row, and bytes that act beyond it.
   const std::string alphabet[] = {"A",  "B",  "JOHN", "SMITH", " ",           "\xB0",      "\t",
