@@ -34,10 +34,10 @@ constexpr std::string_view END_TEXT = "Activity Log Processed!, Press any key to
 // which the backspace puts the cursor back on.
 constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "AnY\b";
 
-// The echo lines kept are drawn when the clock has moved on since they were
-// last drawn, looked at with the first line after a drawing and every few
-// lines after it: a large log costs no drawing it does not need, and one read
-// slowly still shows its progress as it comes.
+// The echo lines kept are drawn when the kit would show them, as often as it
+// presents a batch loop's screen; the clock is looked at with the first line
+// after a drawing and every few lines after it. A large log costs no drawing
+// it does not need, and one read slowly still shows its progress as it comes.
 constexpr std::uint32_t ECHO_CLOCK_LINES = 32;
 
 constexpr EchoLines::Format SIGN_ON_FORMAT = EchoLines::formatOf(SIGN_ON_ECHO);
@@ -203,7 +203,7 @@ void ListerScreens::openProgressWindow() {
   // Shown as the read loop starts, which the summary's pause may not have.
   k.presentSoon();
   echoLines_.start(k);
-  lastEchoDrawn_ = k.port().ticks();
+  lastEchoDrawn_ = k.port().milliseconds();
 }
 
 // --- the echo lines ------------------------------------------------------------
@@ -221,7 +221,7 @@ void ListerScreens::droppedCarrier(std::string_view dropTime) {
 void ListerScreens::echoAdded() {
   ++echoesSinceDrawn_;
   if ((echoesSinceDrawn_ == 1 || echoesSinceDrawn_ % ECHO_CLOCK_LINES == 0) &&
-      kit_->port().ticks() != lastEchoDrawn_) {
+      kit_->port().milliseconds() - lastEchoDrawn_ >= Kit::PRESENT_INTERVAL_MS) {
     drawEcho();
   }
 }
@@ -229,7 +229,7 @@ void ListerScreens::echoAdded() {
 void ListerScreens::drawEcho() {
   echoLines_.draw();
   echoesSinceDrawn_ = 0;
-  lastEchoDrawn_ = kit_->port().ticks();
+  lastEchoDrawn_ = kit_->port().milliseconds();
   kit_->presentSoon();
 }
 

@@ -89,7 +89,7 @@ class ListerScreens final : public RunScreens, public RunEcho {
   bool quitPromptActive_ = false;
   EchoLines echoLines_;
   std::uint32_t echoesSinceDrawn_ = 0;
-  kit::Ticks lastEchoDrawn_ = 0;
+  std::uint64_t lastEchoDrawn_ = 0;  // the port's milliseconds
 };
 
 }  // namespace vantorel
