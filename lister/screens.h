@@ -80,9 +80,11 @@ class ListerScreens final : public RunScreens, public RunEcho {
 
   kit::TerminalPort* terminal_;
   kit::MemoryPort memory_;
-  std::unique_ptr<kit::Kit> kit_;
   bool holdOutput_;
+  // Declared before the kit, so that a session still open is ended before
+  // what was held is written.
   HeldOutput held_;
+  std::unique_ptr<kit::Kit> kit_;
   bool onTerminal_ = false;
   bool drawn_ = false;  // the screen was cleared for the screens
   bool noWait_ = false;
