@@ -367,7 +367,9 @@ TEST_F(ListerScreensTest, TheTwoPausesTimeOutOrEndWithAKeyUnlessTheOptionSkipsTh
     EXPECT_EQ(port.reads.size(), test.reads);
     EXPECT_EQ(port.ticks(), test.clock);
     EXPECT_EQ(port.discards(), static_cast<int>(test.reads));
-    if (test.reads == 0) EXPECT_FALSE(port.scriptDone()) << "no key is read at all";
+    if (test.reads == 0) {
+      EXPECT_FALSE(port.scriptDone()) << "no key is read at all";
+    }
     EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::WORKED_EXAMPLE));
   }
 }
