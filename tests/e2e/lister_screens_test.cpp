@@ -150,7 +150,9 @@ class ListerOnATerminal : public ::testing::Test {
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
-    if (console.empty()) EXPECT_EQ(pane.capture(true), pane.before());
+    if (console.empty()) {
+      EXPECT_EQ(pane.capture(true), pane.before());
+    }
     std::string modes = pane.modesBefore();
     const std::size_t comma = modes.rfind(',');
     modes = modes.substr(0, comma + 1) +
