@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -229,6 +230,35 @@ TEST_F(ListerOnATerminal, AltXDuringTheSummaryAnsweredWithEnterQuitsAndLeavesThe
   EXPECT_EQ(pane->status(), 0);
   EXPECT_EQ(pane->file(bulletinPath().c_str()), OLD_BULLETIN);
   EXPECT_EQ(hiddenBulletins(*pane), std::set<std::string>{});
+}
+
+TEST_F(ListerOnATerminal, AFatalStopLeavesTheScreensAsTheyStoodWithTheMessageBelowThem) {
+  auto pane = paneFor("001 F");
+  const fs::path log = pane->dir() / "C/WC30/ACTIVITY.001";
+  writeFile(log, "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\r\n14:31 DROPPING CARRIER\r\n"
+                 "14:40 MARY JONES [1] at fast bps on 1, 01-15-93\r\n");
+  ASSERT_TRUE(pane->start());
+  ASSERT_TRUE(pane->waitDone());
+  EXPECT_EQ(pane->status(), 1);
+  const std::vector<std::string> shown = lines(pane->capture(false));
+  // The screen the stop left, then the console lines: the bottom of the
+  // screens, its credit line, and below it what the run printed.
+  const std::vector<std::string> tail = {
+      "Argc is 3", "Argv is 001", "Could not figure out 14:40 MARY JONES [1] at fast bps on 1, 01-15-93",
+      ""};
+  ASSERT_GE(shown.size(), tail.size() + 8);
+  auto at = std::search(shown.begin(), shown.end(), tail.begin(), tail.end());
+  ASSERT_NE(at, shown.end()) << pane->capture(false);
+  // The pane keeps no history: the screen's top rows have scrolled away.
+  ASSERT_GE(at - shown.begin(), 20);
+  const auto screenRow = [&](int row) { return at[row - 25]; };
+  EXPECT_NE(screenRow(24).find("░MARBLEOX PRODUCTIONS (555) 555-0142░"), std::string::npos);
+  EXPECT_NE(screenRow(6).find("░╔═════"), std::string::npos);
+  EXPECT_NE(screenRow(7).find("║JOHN SMITH Signed on    "), std::string::npos);
+  EXPECT_NE(screenRow(8).find("║        and  DROPPED CARRIER at 14:31    "), std::string::npos);
+  EXPECT_EQ(pane->format("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
+  EXPECT_EQ(pane->file(bulletinPath().c_str()), OLD_BULLETIN);
 }
 
 // A signal while the read loop waits for more of a log that comes through a
