@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const TerminalKind kColours = {"tmux-256color", 16, true};
+const TerminalKind kColours = {"tmux-256color", Colours::Sixteen, true};
 const std::string OLD_BULLETIN = "THE EARLIER BULLETIN\r\n";
 
 // The pane's lines of text.
