@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/kit/program_exit.h"
 #include "support/expected_pages.h"
+#include "support/lister_here.h"
 #include "support/saved_record.h"
 #include "support/screen_text.h"
 #include "support/stdout_to_file.h"
@@ -35,17 +35,8 @@ const std::string LOG = "C/WC30/ACTIVITY.001";
 const std::string BULLETIN = "C/WC30/DISP/HELLO9.BBS";
 const std::string OLD_BULLETIN = "THE EARLIER BULLETIN\r\n";
 
-std::string logOf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-const std::string THREE_LINE_LOG = logOf({
-    "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93",
-    "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
-    "14:31 DROPPING CARRIER",
-});
+using testing::dosLines;
+using testing::JOHN_SMITH_LOG;
 
 // The memory port, noting at every key read what the screen showed then.
 class WatchingPort : public MemoryPort {
@@ -80,7 +71,7 @@ class ListerScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_.write("VANTOSET.001", testing::recordBytes(testing::savedRecord()));
-    tree_.write(LOG, THREE_LINE_LOG);
+    tree_.write(LOG, JOHN_SMITH_LOG);
     tree_.write(BULLETIN, OLD_BULLETIN);
   }
 
@@ -88,31 +79,23 @@ class ListerScreensTest : public ::testing::Test {
   // end however it ends.
   int run(kit::TerminalPort* port, std::vector<std::string> arguments = {"001"},
           bool holdOutput = false) {
-    testing::CurrentDirScope here(tree_.path());
-    setenv("VANTOREL_DRIVE_C", tree_.file("C").c_str(), 1);
-    std::string program = "vantorun";
-    std::vector<char*> argv = {program.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
     screens_ = std::make_unique<ListerScreens>(port, holdOutput);
-    int code;
-    try {
-      RunState state;
-      code = runLister(static_cast<int>(argv.size()) - 1, argv.data(), state, *screens_,
-                       *screens_);
-      linesRead_ = state.linesRead;
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
+    const int code =
+        testing::runListerHere(tree_, std::move(arguments), [&](int argc, char** argv) {
+          RunState state;
+          return runLister(argc, argv, state, *screens_, *screens_);
+        });
     screens_->finish();
-    unsetenv("VANTOREL_DRIVE_C");
     return code;
   }
 
+  // The names beside the bulletin, but the lock file that stays there once a
+  // run has used it.
   std::set<std::string> bulletinDirectory() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(tree_.file("C/WC30/DISP")))
       names.insert(entry.path().filename().string());
+    names.erase(".HELLO9.BBS.lock");
     return names;
   }
 
@@ -123,7 +106,6 @@ class ListerScreensTest : public ::testing::Test {
 
   testing::TempDir tree_;
   std::unique_ptr<ListerScreens> screens_;
-  std::int64_t linesRead_ = -1;
 };
 
 std::string cells(const Screen& screen, int row, int col, int count) {
@@ -142,7 +124,7 @@ TEST_F(ListerScreensTest, TheSummaryShowsTheConfigurationAsReadWhileItWaits) {
   setSlot(record.bbsName, "TAB\tESC\x1b" "ANL\nBS\b END");
   tree_.write("VANTOSET.001", testing::recordBytes(record));
   tree_.makeDir("C/BBS/WILDCAT/NODES/NODE001/LOGS/ACTIVITY0");
-  tree_.write("C/BBS/WILDCAT/NODES/NODE001/LOGS/ACTIVITY0/ACTIVITY.001", THREE_LINE_LOG);
+  tree_.write("C/BBS/WILDCAT/NODES/NODE001/LOGS/ACTIVITY0/ACTIVITY.001", JOHN_SMITH_LOG);
   WatchingPort port;
   ASSERT_EQ(run(&port), 0);
   ASSERT_EQ(port.reads.size(), 2u);
@@ -212,7 +194,7 @@ TEST_F(ListerScreensTest, TheNodeIdStandsAtColumn60AsTyped) {
   for (const std::string node : {"1", "ab", "0x7"}) {
     SCOPED_TRACE("node " + node);
     tree_.write("VANTOSET." + node, testing::recordBytes(testing::savedRecord(node)));
-    tree_.write("C/WC30/ACTIVITY." + node, THREE_LINE_LOG);
+    tree_.write("C/WC30/ACTIVITY." + node, JOHN_SMITH_LOG);
     WatchingPort port;
     ASSERT_EQ(run(&port, {node}), 0);
     ASSERT_FALSE(port.reads.empty());
@@ -307,7 +289,7 @@ TEST_F(ListerScreensTest, TheProgressWindowKeepsTheLastThirteenEchoLines) {
     echoes.push_back(std::string(name) + " SMITH Signed on");
     echoes.push_back("        and  DROPPED CARRIER at " + std::string(time));
   }
-  tree_.write(LOG, logOf(log));
+  tree_.write(LOG, dosLines(log));
   WatchingPort port;
   ASSERT_EQ(run(&port, {"001", "F"}), 0);
   const Screen* last = beforeTheEndWindow(port);
@@ -322,7 +304,7 @@ TEST_F(ListerScreensTest, TheProgressWindowKeepsTheLastThirteenEchoLines) {
 TEST_F(ListerScreensTest, EchoLinesFollowTabStopsAndWrapAtTheWindowsEdge) {
   // A last name of six tabs and nineteen letters: from column 5 the tabs
   // reach column 48, and the letters wrap after column 58.
-  tree_.write(LOG, logOf({
+  tree_.write(LOG, dosLines({
                        "14:05 JOHN \t\t\t\t\t\tABCDEFGHIJKLMNOPQRS [1] at 2400 bps on 1, 01-15-93",
                        "14:31 DROPPING CARRIER",
                    }));
@@ -370,7 +352,7 @@ TEST_F(ListerScreensTest, TheTwoPausesTimeOutOrEndWithAKeyUnlessTheOptionSkipsTh
     if (test.reads == 0) {
       EXPECT_FALSE(port.scriptDone()) << "no key is read at all";
     }
-    EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::WORKED_EXAMPLE));
+    EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
   }
 }
 
@@ -432,7 +414,7 @@ TEST_F(ListerScreensTest, AltXAnsweredNoClosesTheQuestionAndThePauseWaitsOnForAK
     EXPECT_TRUE(after.pointerShown);
     EXPECT_FALSE(after.deadline.has_value());
     EXPECT_EQ(port.reads[5].at, 506u);  // the end window's pause
-    EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::WORKED_EXAMPLE));
+    EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
   }
 }
 
@@ -445,7 +427,7 @@ TEST_F(ListerScreensTest, AltXInsideTheQuestionDoesNotAskAgain) {
   expectQuitQuestion(port.reads[2].screen);
   // One 'n' and the question is gone: there was only one.
   EXPECT_TRUE(port.reads[3].screen == port.reads[0].screen);
-  EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
 }
 
 TEST_F(ListerScreensTest, AltXAtTheEndWindowQuitsWithTheNewBulletinInPlace) {
@@ -455,7 +437,7 @@ TEST_F(ListerScreensTest, AltXAtTheEndWindowQuitsWithTheNewBulletinInPlace) {
   ASSERT_EQ(port.reads.size(), 3u);
   expectQuitQuestion(port.reads[2].screen);
   EXPECT_EQ(cells(port.reads[2].screen, 13, 16, 8), "Activity");
-  EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
   EXPECT_EQ(bulletinDirectory(), std::set<std::string>{"HELLO9.BBS"});
 }
 
@@ -480,7 +462,7 @@ TEST_F(ListerScreensTest, WithoutATerminalTheScreensAreDrawnInMemoryAndNothingWa
     EXPECT_NE(memory, terminal.get());
     EXPECT_EQ(memory->ticks(), 91u + 51u);
     EXPECT_EQ(memory->frames().size(), 1u) << "only the last screen is kept";
-    EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::WORKED_EXAMPLE));
+    EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
   }
 }
 
@@ -512,10 +494,10 @@ TEST_F(ListerScreensTest, AFatalStopLeavesTheScreenAsItStoodAndItsMessageAfterIt
   };
   const std::vector<Case> cases = {
       // Nothing drawn yet: the terminal is given back as found.
-      {"no configuration file", {"002"}, THREE_LINE_LOG, "Unable to open VANTOSET.002\n",
+      {"no configuration file", {"002"}, JOHN_SMITH_LOG, "Unable to open VANTOSET.002\n",
        kit::EndMode::Restore},
       {"a sign-on without a speed", {"001", "F"},
-       THREE_LINE_LOG + logOf({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93"}),
+       JOHN_SMITH_LOG + dosLines({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93"}),
        "Argc is 3\nArgv is 001\nCould not figure out 14:40 MARY JONES [1] at fast bps on 1, "
        "01-15-93\n\n",
        kit::EndMode::KeepScreen},

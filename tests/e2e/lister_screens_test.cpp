@@ -84,12 +84,13 @@ class ListerOnATerminal : public ::testing::Test {
     out << bytes;
   }
 
-  // The new bulletins being written, hidden beside the old one.
-  static std::set<std::string> hiddenBulletins(const TmuxPane& pane) {
+  // What stands beside the bulletin but the lock file that stays there once a
+  // run has used it (and the demo's placeholder): a new bulletin left behind.
+  static std::set<std::string> leftBeside(const TmuxPane& pane) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(pane.dir() / "C/WC30/DISP")) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind(".HELLO9.BBS.", 0) == 0) names.insert(name);
+      if (name != "HELLO9.BBS" && name != ".HELLO9.BBS.lock" && name != ".gitkeep") names.insert(name);
     }
     return names;
   }
@@ -169,7 +170,7 @@ TEST_F(ListerOnATerminal, WithTheNoWaitOptionTheRunEndsAtOnceAndWritesWhatItWrit
   expectPaneGivenBack(*pane, {"Argc is 3", "Argv is 001"});
   EXPECT_EQ(pane->status(), 0);
   EXPECT_EQ(pane->file(bulletinPath().c_str()), bulletinWithoutATerminal(*pane));
-  EXPECT_EQ(hiddenBulletins(*pane), std::set<std::string>{});
+  EXPECT_EQ(leftBeside(*pane), std::set<std::string>{});
 }
 
 TEST_F(ListerOnATerminal, TheSummaryWaitsForAKeyAndTheEndWindowShowsTheLastEchoLines) {
@@ -229,7 +230,7 @@ TEST_F(ListerOnATerminal, AltXDuringTheSummaryAnsweredWithEnterQuitsAndLeavesThe
   expectPaneGivenBack(*pane, {"Argc is 2", "Argv is 001"});
   EXPECT_EQ(pane->status(), 0);
   EXPECT_EQ(pane->file(bulletinPath().c_str()), OLD_BULLETIN);
-  EXPECT_EQ(hiddenBulletins(*pane), std::set<std::string>{});
+  EXPECT_EQ(leftBeside(*pane), std::set<std::string>{});
 }
 
 TEST_F(ListerOnATerminal, AFatalStopLeavesTheScreensAsTheyStoodWithTheMessageBelowThem) {
@@ -290,7 +291,7 @@ TEST_P(ListerSignalled, MidRunTheTerminalIsGivenBackAndTheEarlierBulletinStays) 
   EXPECT_EQ(pane->status(), 128 + number);
   expectPaneGivenBack(*pane, {});
   EXPECT_EQ(pane->file(bulletinPath().c_str()), OLD_BULLETIN);
-  EXPECT_EQ(hiddenBulletins(*pane), std::set<std::string>{});
+  EXPECT_EQ(leftBeside(*pane), std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ListerSignalled,
