@@ -1,6 +1,7 @@
 #include "common/kit/help_window.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "common/dos_path.h"
@@ -87,6 +88,16 @@ void HelpWindow::run() {
   // closes.
   kit_.setTextAttr(help_.textAttr);
 
+  try {
+    showHelp();
+  } catch (const std::bad_alloc&) {
+    // Out of memory in the middle: help closes, and the program goes on
+    // with everything given back.
+  }
+}
+
+void HelpWindow::showHelp() {
+  Kit::State& s = state_;
   int category = s.helpCategory;
   if (category == 0 && !s.helpStack.empty()) category = s.helpStack.back();
   if (category == 0) {

@@ -44,6 +44,8 @@ class HelpWindow {
   // by the destructor however help ends (a quit inside it included).
   struct Suspended;
 
+  // From choosing the category to the key that closes help.
+  void showHelp();
   void showCategory(HelpFile& file, std::int32_t textOffset);
   // The keyword selection of a page. Followed: entry holds the category the
   // Enter key led to. NotFound: the message has been shown and answered.
