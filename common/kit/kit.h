@@ -55,8 +55,8 @@ const char* kitErrorText(KitError error);
 using WindowHandle = int;
 
 // The monochrome mapping: a background of green, cyan, brown or light grey
-// gives black on light grey, any other light grey on black (white on black
-// with the intensity bit); the blink bit is kept.
+// gives reverse video (black on light grey), any other light grey on black;
+// the intensity bit (shown bold) and the blink bit are kept in both.
 TextAttr monochromeAttr(TextAttr attr);
 
 // How mouse actions read (the kit's mouse levels).
