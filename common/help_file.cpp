@@ -199,7 +199,7 @@ std::string HelpLineScanner::scan(std::string_view line, int row,
       start = shown.size();
     } else if (opened) {
       opened = false;
-      if (shown.size() > start && keywords.size() < HELP_MAX_KEYWORDS) {
+      if (shown.size() > start && keywords.size() < maxKeywords_) {
         try {
           keywords.push_back(HelpKeyword{row, static_cast<int>(start), shown.substr(start)});
         } catch (const std::bad_alloc&) {

@@ -132,11 +132,16 @@ class HelpFile {
 // Splits text lines at their carets, as a page shows them.
 class HelpLineScanner {
  public:
-  // The line as shown; the keywords that start on it are added to keywords
-  // (up to HELP_MAX_KEYWORDS of them) with the given row.
+  explicit HelpLineScanner(std::size_t maxKeywords = HELP_MAX_KEYWORDS)
+      : maxKeywords_(maxKeywords) {}
+  // The line as shown; the keywords that begin and end on it are added to
+  // keywords (until it holds maxKeywords) with the given row.
   std::string scan(std::string_view line, int row, std::vector<HelpKeyword>& keywords);
+  // Whether the text is inside a keyword after the lines scanned so far.
+  bool inKeyword() const { return inKeyword_; }
 
  private:
+  std::size_t maxKeywords_;
   bool inKeyword_ = false;
 };
 
