@@ -280,9 +280,9 @@ void Compiler::checkPage(const Page& page) {
 
 void Compiler::checkKeywords() {
   for (const auto& [line, keyword] : keywords_) {
-    const bool known = std::any_of(categories_.begin(), categories_.end(), [&](const Category& c) {
-      return sameHelpName(c.name, keyword);
-    });
+    const std::string& name = keyword;
+    const bool known = std::any_of(categories_.begin(), categories_.end(),
+                                   [&name](const Category& c) { return sameHelpName(c.name, name); });
     if (!known) error(line, "keyword " + quoted(keyword) + " names no category");
   }
 }
