@@ -341,6 +341,21 @@ TEST_F(HelpWindowTest, AKeywordWithoutACategoryShowsAMessageThenTheFirstPageAgai
   EXPECT_EQ(indicator(probes_[2]), FIRST);
 }
 
+TEST_F(HelpWindowTest, AWindowOpenedByAHotKeyDuringTheSelectionLeavesItAsItWas) {
+  // As the quit question does, answered No.
+  writeHelp({{1, "Main", helpLines({"Text.", "Go ^Nowhere^.", "*E"})}});
+  kit_.setHelpCategory(1);
+  kit_.addHotKey(key::F3, [this] {
+    for (int i = 0; i < 4; ++i) kit_.openWindow(9, 16 + i, 11, 65, BorderStyle::Single, 0x7E, 0x70);
+    for (int i = 0; i < 4; ++i) kit_.closeWindow();
+  });
+  port_.keys({key::F1, key::F3, PROBE, key::ENTER, PROBE, asciiKey('x'), key::ESC, asciiKey('z')});
+  EXPECT_EQ(runOuterRead(), asciiKey('z'));
+  ASSERT_EQ(probes_.size(), 2u);
+  EXPECT_EQ(attrText(probes_[0], 5, 12, 7), std::string(7, static_cast<char>(SELECTED)));
+  EXPECT_EQ(insideRow(probes_[1], 2), padded("Help category not found:  Nowhere"));
+}
+
 TEST_F(HelpWindowTest, ThePagesTextAttributeSequenceHoldsUntilHelpCloses) {
   writeHelp({{1, "Main", helpLines({"plain \x1b" "A\x1e" "blue", "*P", "still", "*E"})}});
   kit_.setHelpCategory(1);

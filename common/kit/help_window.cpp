@@ -171,14 +171,18 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
 
   // The text goes on where the page left it; the cursor only visits the
   // keywords.
-  Window& window = *state_.active();
-  const int row = window.curRow, col = window.curCol;
-  const bool wrapPending = window.wrapPending;
+  // (Held by value: a hot key may open windows meanwhile, which moves them.)
+  const Window& before = *state_.active();
+  const WindowHandle window = before.handle;
+  const int row = before.curRow, col = before.curCol;
+  const bool wrapPending = before.wrapPending;
   auto leave = [&] {
     kit_.hideCursor();
-    window.curRow = row;
-    window.curCol = col;
-    window.wrapPending = wrapPending;
+    Window* w = state_.active();
+    if (w == nullptr || w->handle != window) return;
+    w->curRow = row;
+    w->curCol = col;
+    w->wrapPending = wrapPending;
     state_.syncCursor();
   };
   // On a monochrome display the selected keyword's colour may look like the
