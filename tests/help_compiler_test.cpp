@@ -9,35 +9,17 @@
 
 #include "common/help_file.h"
 #include "support/child_process.h"
+#include "support/help_pages.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
 
 using testing::ChildOptions;
+using testing::ShownPage;
 using testing::runChild;
+using testing::shownPages;
 using testing::TempDir;
-
-struct ShownPage {
-  std::vector<std::string> lines;
-  std::vector<HelpKeyword> keywords;
-  bool last;
-};
-
-// Every page of a category, read back with the programs' reader.
-std::vector<ShownPage> pagesOf(HelpFile& file, int category) {
-  std::vector<ShownPage> pages;
-  const std::optional<HelpIndexEntry> entry = file.findCategory(category);
-  if (!entry) return pages;
-  for (int n = 0; file.seekPage(entry->textOffset, n); ++n) {
-    ShownPage page;
-    const HelpPage read = file.readPage([&](std::string_view line) { page.lines.emplace_back(line); });
-    page.keywords = read.keywords;
-    page.last = read.last;
-    pages.push_back(page);
-  }
-  return pages;
-}
 
 std::unique_ptr<HelpFile> openBytes(const TempDir& dir, const std::string& bytes) {
   dir.write("OUT.HLP", bytes);
@@ -71,7 +53,7 @@ TEST(HelpCompilerTest, ASourceReadsBackThroughTheProgramsReader) {
   EXPECT_EQ(helpEntryName(*file->findCategory(1)), "Main Screen");
   EXPECT_EQ(file->findCategory("colour codes")->category, 65535);
 
-  const std::vector<ShownPage> main = pagesOf(*file, 1);
+  const std::vector<ShownPage> main = shownPages(*file, 1);
   ASSERT_EQ(main.size(), 2u);
   EXPECT_EQ(main[0].lines, (std::vector<std::string>{"Welcome.\r\n",
                                                     "  See Colour Codes or main screen.\r\n"}));
@@ -82,7 +64,7 @@ TEST(HelpCompilerTest, ASourceReadsBackThroughTheProgramsReader) {
                                                     "\tTabbed, 5^2 \xC4\xC4 \x82\r\n"}));
   EXPECT_TRUE(main[1].last);
 
-  const std::vector<ShownPage> colours = pagesOf(*file, 65535);
+  const std::vector<ShownPage> colours = shownPages(*file, 65535);
   ASSERT_EQ(colours.size(), 3u);
   EXPECT_TRUE(colours[0].lines.empty());
   EXPECT_TRUE(colours[1].lines.empty());
@@ -225,7 +207,7 @@ TEST(EditorHelpFileTest, TheBuiltHelpFileIsUpToDateAndHasEveryCategoryOfTheEdito
   ASSERT_NE(file, nullptr);
   for (int category = 1; category <= 14; ++category) {
     SCOPED_TRACE("category " + std::to_string(category));
-    const std::vector<ShownPage> pages = pagesOf(*file, category);
+    const std::vector<ShownPage> pages = shownPages(*file, category);
     ASSERT_FALSE(pages.empty());
     EXPECT_FALSE(pages[0].lines.empty());
   }

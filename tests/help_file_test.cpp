@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/help_fixture.h"
+#include "support/help_pages.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -16,13 +17,9 @@ using testing::FixtureCategory;
 using testing::helpFile;
 using testing::helpIndexEntry;
 using testing::helpLines;
+using testing::ShownPage;
+using testing::shownPages;
 using testing::TempDir;
-
-struct ShownPage {
-  std::vector<std::string> lines;
-  std::vector<HelpKeyword> keywords;
-  bool last = false;
-};
 
 class HelpFileTest : public ::testing::Test {
  protected:
@@ -34,18 +31,13 @@ class HelpFileTest : public ::testing::Test {
     return *file_;
   }
 
-  // Page `page` of a category, as it would be shown; nullopt when the text
-  // ends before it.
-  std::optional<ShownPage> page(int category, int page) {
-    const std::optional<HelpIndexEntry> entry = file_->findCategory(category);
-    EXPECT_TRUE(entry.has_value()) << "category " << category;
-    if (!entry || !file_->seekPage(entry->textOffset, page)) return std::nullopt;
-    ShownPage shown;
-    const HelpPage read =
-        file_->readPage([&](std::string_view line) { shown.lines.emplace_back(line); });
-    shown.keywords = read.keywords;
-    shown.last = read.last;
-    return shown;
+  // Page n of a category, as it would be shown; nullopt when the text ends
+  // before it.
+  std::optional<ShownPage> page(int category, int n) {
+    EXPECT_TRUE(file_->findCategory(category).has_value()) << "category " << category;
+    const std::vector<ShownPage> pages = shownPages(*file_, category);
+    if (n >= static_cast<int>(pages.size())) return std::nullopt;
+    return pages[n];
   }
 
   TempDir dir_;
