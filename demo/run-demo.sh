@@ -19,6 +19,8 @@ rm -rf "$tree"
 mkdir -p "$tree"
 cp "$here/VANTOSET.001" "$tree/"
 cp -R "$here/C" "$tree/"
+# The editor's help, so that vantoset run in the tree has its F1 help.
+[ ! -f "$build/VANTOSET.HLP" ] || cp "$build/VANTOSET.HLP" "$tree/"
 
 # In a terminal the lister shows its screens, with both pauses (a key ends
 # each one early, Alt-X asks whether to quit); elsewhere it runs without them.
