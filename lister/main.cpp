@@ -7,10 +7,14 @@
 #include "common/kit/program_exit.h"
 #include "common/kit/terminal/curses_port.h"
 #include "common/signals.h"
+#include "common/standard_streams.h"
 #include "lister/run.h"
 #include "lister/screens.h"
 
 int main(int argc, char** argv) {
+  // Before any file is opened: no record or bulletin may take the number
+  // of a closed standard stream.
+  vantorel::openMissingStandardStreams();
   // A bulletin that would pass the file-size limit (ulimit -f, common under
   // cron) is a write that fails, reported like a full disk, rather than a
   // signal that ends the run without a word.
