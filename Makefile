@@ -1,6 +1,6 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
 # Plain `make` builds the programs at build/vantorun, build/vantoset and
-# build/vantoview.
+# build/vantoview, and the editor's help file at build/VANTOSET.HLP.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
@@ -16,7 +16,7 @@ configure: deps
 	@cmake --preset default >/dev/null
 
 build: configure
-	cmake --build --preset default -j $(JOBS) --target vantorun vantoview $(if $(wildcard editor/main.cpp),vantoset,)
+	cmake --build --preset default -j $(JOBS) --target vantorun vantoview vantoset_help $(if $(wildcard editor/main.cpp),vantoset,)
 
 test: configure
 	cmake --build --preset default -j $(JOBS)

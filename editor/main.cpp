@@ -6,9 +6,13 @@
 #include "common/kit/program_exit.h"
 #include "common/kit/terminal/curses_port.h"
 #include "common/signals.h"
+#include "common/standard_streams.h"
 #include "editor/editor.h"
 
 int main() {
+  // Before any file is opened: no record or bulletin may take the number
+  // of a closed standard stream.
+  vantorel::openMissingStandardStreams();
   // A record that would pass the file-size limit (ulimit -f) is a write that
   // fails, reported with exit code 7, rather than a signal that ends the
   // editor without a word.
