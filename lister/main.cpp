@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "common/kit/program_exit.h"
+#include "common/version.h"
 #include "lister/run.h"
 
 int main(int argc, char** argv) {
+  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
   vantorel::SilentEcho echo;
   int code;
   try {

@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev \
-libbenchmark-dev tmux ncurses-term ncurses-bin make time"
+libbenchmark-dev tmux ncurses-term ncurses-bin make time mandoc groff-base dpkg-dev file git"
 
 missing=""
 for package in $PACKAGES; do
