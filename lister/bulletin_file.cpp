@@ -1,8 +1,6 @@
 #include "lister/bulletin_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,50 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/signals.h"
+
 namespace vantorel {
 namespace {
 
-// --- removing the new file when a signal ends the run -------------------------
-// The handler may only use async-signal-safe calls, so the path is kept in a
-// fixed buffer set before the handlers go in.
-
-char pendingTempPath[PATH_MAX];
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previousActions[sizeof CLEANUP_SIGNALS / sizeof CLEANUP_SIGNALS[0]];
-bool cleanupInstalled = false;
-
-extern "C" void removeTempAndReraise(int signalNumber) {
-  if (pendingTempPath[0] != '\0') unlink(pendingTempPath);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void installCleanup(const std::string& tempPath) {
-  if (tempPath.size() >= sizeof pendingTempPath) return;
-  std::memcpy(pendingTempPath, tempPath.c_str(), tempPath.size() + 1);
-  struct sigaction action {};
-  action.sa_handler = removeTempAndReraise;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(CLEANUP_SIGNALS); ++i) {
-    sigaction(CLEANUP_SIGNALS[i], nullptr, &previousActions[i]);
-    // A signal the program was told to ignore stays ignored.
-    if (previousActions[i].sa_handler != SIG_IGN) {
-      sigaction(CLEANUP_SIGNALS[i], &action, nullptr);
-    }
-  }
-  cleanupInstalled = true;
-}
-
-void removeCleanup() {
-  if (!cleanupInstalled) return;
-  for (std::size_t i = 0; i < std::size(CLEANUP_SIGNALS); ++i) {
-    sigaction(CLEANUP_SIGNALS[i], &previousActions[i], nullptr);
-  }
-  pendingTempPath[0] = '\0';
-  cleanupInstalled = false;
-}
-
-// -----------------------------------------------------------------------------
+// Registered for as long as the new file has a name: a signal that ends the
+// run removes it.
+void removeTempFile(const void* path) { unlink(static_cast<const char*>(path)); }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -171,13 +133,17 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append) {
   }
 
   std::string temp = directoryOf(targetPath_) + "/." + baseNameOf(targetPath_) + ".XXXXXX";
-  fd_ = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = errno;
-    return BulletinOpen::CannotOpen;
+  {
+    // No signal can come between the file's making and its cleanup.
+    signals::HoldBack hold;
+    fd_ = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = errno;
+      return BulletinOpen::CannotOpen;
+    }
+    tempPath_ = std::move(temp);
+    tempCleanup_ = signals::addCleanup(removeTempFile, tempPath_.c_str());
   }
-  tempPath_ = temp;
-  installCleanup(tempPath_);
 
   // Only a privileged run may give the file to the old owner; otherwise the
   // group alone may carry over, or neither.
@@ -223,8 +189,9 @@ bool BulletinFile::commit() {
   fd_ = -1;
   if (::close(fd) != 0) return fail();
   if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0) return fail();
+  signals::removeCleanup(tempCleanup_);
+  tempCleanup_ = 0;
   tempPath_.clear();
-  removeCleanup();
   // Make the rename itself last; a directory that cannot be synced (some file
   // systems refuse) does not undo a bulletin that is already in place.
   const int dirFd = ::open(directoryOf(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -248,9 +215,10 @@ void BulletinFile::abandon() {
   closeFile();
   if (!tempPath_.empty()) {
     unlink(tempPath_.c_str());
+    signals::removeCleanup(tempCleanup_);
+    tempCleanup_ = 0;
     tempPath_.clear();
   }
-  removeCleanup();
   errno = saved;
 }
 

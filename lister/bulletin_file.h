@@ -3,8 +3,8 @@
 // The new bulletin is written to a hidden file beside the old one (".NAME.xxxxxx"
 // in the same directory) and renamed over it only when the whole run has
 // succeeded; until then the old bulletin stays as it was, and every way out
-// short of commit() removes the new file again (an interrupt or termination
-// signal included). In append mode the new file starts with the old file's
+// short of commit() removes the new file again (every signal that ends the
+// process included). In append mode the new file starts with the old file's
 // bytes. The old file's permissions carry over (and its owner, where the run may
 // set it); a bulletin that did not exist gets 0666 less the umask, as a plain
 // create would. A symbolic link is followed, so the file it names is replaced
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/dos_text.h"
+#include "common/signals.h"
 
 namespace vantorel {
 
@@ -56,6 +57,7 @@ class BulletinFile {
 
   std::string targetPath_;
   std::string tempPath_;  // empty when writing straight to a device or pipe
+  signals::CleanupId tempCleanup_ = 0;  // removes tempPath_ on a terminating signal
   int fd_ = -1;
   std::unique_ptr<DosTextWriter> writer_;
   int error_ = 0;

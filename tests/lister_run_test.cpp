@@ -1,12 +1,18 @@
 // The real vantorun on small BBS trees: C: is mapped to <tree>/C, the run
 // starts in <tree> with no terminal, and files and console lines are compared
 // byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/expected_pages.h"
 #include "support/saved_record.h"
+#include "support/signal_name.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -461,6 +468,115 @@ TEST_F(ListerRunInProcess, CountsEveryPieceOfTheLogAsALine) {
     EXPECT_EQ(runHere(state, echo), 0);
     EXPECT_EQ(state.linesRead, test.lines);
   }
+}
+
+// Runs whose activity log is a FIFO that the test writes: a run reads what it
+// is given and then waits for more, so that the test acts while the run is
+// under way, at a point it knows: the bulletin is open once the run has taken
+// every byte fed so far.
+class ListerRunFedThroughAFifo : public ListerRun {
+ protected:
+  void TearDown() override {
+    if (writer_ >= 0) ::close(writer_);
+  }
+
+  // Starts the run and opens the writing end of its log. False when the run
+  // ended before it opened the log.
+  bool start(ChildOptions options = {}) {
+    if (mkfifo(tree_.file(LOG).c_str(), 0600) != 0) return false;
+    options.directory = tree_.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
+    child_ = std::make_unique<testing::RunningChild>(VANTORUN_PATH,
+                                                     std::vector<std::string>{"001", "F"}, options);
+    // Without a reader the open fails at once; the run opens the log soon.
+    while (writer_ < 0) {
+      writer_ = ::open(tree_.file(LOG).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer_ < 0 && (errno != ENXIO || !child_->running())) return false;
+      if (writer_ < 0) ::usleep(1000);
+    }
+    return true;
+  }
+
+  // Writes log text and waits until the run has read all of it. False when
+  // the run ended first.
+  bool feed(const std::string& text) {
+    // A run that ended would make the write raise SIGPIPE here.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t put = ::write(writer_, text.data() + done, text.size() - done);
+      if (put < 0 && errno != EAGAIN && errno != EINTR) break;
+      if (put > 0) done += static_cast<std::size_t>(put);
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+    if (done < text.size()) return false;
+    for (;;) {
+      int waiting = 0;
+      if (ioctl(writer_, FIONREAD, &waiting) != 0) return false;
+      if (waiting == 0) return true;
+      if (!child_->running()) return false;
+      ::usleep(1000);
+    }
+  }
+
+  // Ends the log and waits for the run to end.
+  ChildResult finish() {
+    ::close(writer_);
+    writer_ = -1;
+    return child_->wait();
+  }
+
+  std::unique_ptr<testing::RunningChild> child_;
+  int writer_ = -1;
+};
+
+std::vector<testing::Signal> signalsThatEndARun() {
+  std::vector<testing::Signal> cases;
+  for (const testing::Signal& signal : testing::terminatingSignalCases()) {
+    // A write past the file-size limit fails instead (FailedWriteLeavesTheOldBulletin).
+    if (signal.number != SIGXFSZ) cases.push_back(signal);
+  }
+  return cases;
+}
+
+class ListerRunEndedBySignal : public ListerRunFedThroughAFifo,
+                               public ::testing::WithParamInterface<testing::Signal> {};
+
+INSTANTIATE_TEST_SUITE_P(Each, ListerRunEndedBySignal, ::testing::ValuesIn(signalsThatEndARun()),
+                         testing::SignalTestName());
+
+TEST_P(ListerRunEndedBySignal, LeavesTheOldBulletinAndNoTempFile) {
+  for (const char overlay : {'O', 'A'}) {
+    SCOPED_TRACE(std::string("addOverlay '") + overlay + "'");
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", overlay)));
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    std::filesystem::remove(tree_.file(LOG));
+    ASSERT_TRUE(start()) << "the run did not open its log";
+    ASSERT_TRUE(feed(dropLines(30))) << "the run ended before the signal";
+    ASSERT_EQ(::kill(child_->pid(), GetParam().number), 0);
+    const ChildResult result = child_->wait();
+    EXPECT_EQ(result.signal, GetParam().number) << result.output;
+    EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+    ::close(writer_);
+    writer_ = -1;
+  }
+}
+
+TEST_F(ListerRunFedThroughAFifo, ASignalIgnoredAtTheStartDoesNotStopTheRun) {
+  ChildOptions options;
+  options.ignoredSignals = {SIGHUP, SIGINT, SIGQUIT};  // nohup, and a script's background job
+  ASSERT_TRUE(start(options));
+  ASSERT_TRUE(feed(dropLines(2)));
+  for (int number : options.ignoredSignals) ASSERT_EQ(::kill(child_->pid(), number), 0);
+  ASSERT_TRUE(feed(dropLines(1)));
+  const ChildResult result = finish();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(dropTimes(tree_.read(BULLETIN)), (std::vector<std::string>{"14:10", "14:11", "14:10"}));
+  EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
 }
 
 }  // namespace

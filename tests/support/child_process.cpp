@@ -15,8 +15,8 @@ extern char** environ;
 
 namespace vantorel::testing {
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
-                     const ChildOptions& options) {
+RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& arguments,
+                           const ChildOptions& options) {
   // Everything the child needs is built before the fork: after it, only
   // async-signal-safe calls are made.
   std::vector<std::string> argumentText = {program};
@@ -34,25 +34,28 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
   for (std::string& entry : environmentText) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  ChildResult result;
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return result;
-  const pid_t pid = fork();
-  if (pid < 0) {
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  pid_ = fork();
+  if (pid_ < 0) {
     close(pipeFds[0]);
     close(pipeFds[1]);
-    return result;
+    return;
   }
-  if (pid == 0) {
+  if (pid_ == 0) {
+    // A disposition of SIG_IGN, and the signal mask, would outlive exec.
+    for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
+    for (int number : options.ignoredSignals) signal(number, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(pipeFds[1], 1) < 0 || dup2(pipeFds[1], 2) < 0) {
       _exit(126);
     }
-    close(pipeFds[0]);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     umask(options.umask);
     if (options.fileSizeLimit > 0) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -65,20 +68,48 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     _exit(127);
   }
   close(pipeFds[1]);
+  outputFd_ = pipeFds[0];
+}
+
+RunningChild::~RunningChild() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+  if (outputFd_ >= 0) close(outputFd_);
+}
+
+bool RunningChild::running() {
+  if (pid_ <= 0 || reaped_) return false;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return !reaped_;
+}
+
+ChildResult RunningChild::wait() {
+  ChildResult result;
+  if (pid_ <= 0) return result;
   char block[4096];
-  for (;;) {
-    const ssize_t got = read(pipeFds[0], block, sizeof block);
+  while (outputFd_ >= 0) {
+    const ssize_t got = read(outputFd_, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     result.output.append(block, static_cast<std::size_t>(got));
   }
-  close(pipeFds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (outputFd_ >= 0) close(outputFd_);
+  outputFd_ = -1;
+  if (!reaped_) {
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
   }
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (WIFEXITED(status_)) result.exitCode = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
   return result;
+}
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildOptions& options) {
+  return RunningChild(program, arguments, options).wait();
 }
 
 }  // namespace vantorel::testing

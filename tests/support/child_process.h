@@ -1,5 +1,7 @@
 // Runs a real program as a child process, as cron or a BBS event would: its
-// standard input from /dev/null, its standard output captured.
+// standard input from /dev/null, its standard output captured. The child
+// starts with every signal at its default action and none blocked, whatever
+// the test process has done with them, unless told to ignore some.
 #pragma once
 
 #include <string>
@@ -15,18 +17,43 @@ struct ChildOptions {
   // environment less every VANTOREL_DRIVE_ variable.
   std::vector<std::pair<std::string, std::string>> environment;
   mode_t umask = 022;
-  // When above 0: the largest file the child may write (RLIMIT_FSIZE), so a
-  // write past it fails as on a full disk.
+  // When above 0: the largest file the child may write (RLIMIT_FSIZE).
   long fileSizeLimit = 0;
   // When the test runs as root: run the child as the unprivileged user
   // "nobody" (uid and gid 65534), for which permission bits count.
   bool asUnprivilegedUser = false;
+  // Signals the child is started with ignored, as nohup or a shell's
+  // background job would start it.
+  std::vector<int> ignoredSignals;
 };
 
 struct ChildResult {
   int exitCode = -1;   // -1 when the child did not exit normally
   int signal = 0;      // the signal that ended it, if one did
   std::string output;  // everything written to standard output and error
+};
+
+// A child started and not yet waited for.
+class RunningChild {
+ public:
+  RunningChild(const std::string& program, const std::vector<std::string>& arguments,
+               const ChildOptions& options);
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+  // Kills a child not waited for and waits for it.
+  ~RunningChild();
+
+  pid_t pid() const { return pid_; }  // -1 when it could not be started
+  // True while the child has not ended (it is reaped when it has).
+  bool running();
+  // Reads its output to the end and waits for it.
+  ChildResult wait();
+
+ private:
+  pid_t pid_ = -1;
+  int outputFd_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
 };
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,

@@ -8,17 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/signals.h"
+
 namespace vantorel::kit::curses_signals {
 
 namespace {
 
-// Signals that end the process, and the job-control pair.
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                           SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-// Every disposition touched while curses runs: ours, and SIGWINCH, which
-// curses itself handles.
-constexpr int kAll[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
-                        SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+// The dispositions the port touches while curses runs: the job-control pair,
+// and SIGWINCH, which curses itself handles.
+constexpr int kAll[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kCount = sizeof kAll / sizeof kAll[0];
 
 struct sigaction gSaved[kCount];
@@ -32,6 +30,7 @@ struct termios gModes;
 volatile sig_atomic_t gArmed = 0;
 volatile sig_atomic_t gResumed = 0;
 bool gAtExitRegistered = false;
+signals::CleanupId gCleanup = 0;
 
 void writeAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -62,14 +61,9 @@ void setHandler(int sig, void (*handler)(int)) {
   ::sigaction(sig, &action, nullptr);
 }
 
-void onEndingSignal(int sig) {
+void restoreOnEndingSignal(const void*) {
   restoreNow();
   gArmed = 0;
-  setHandler(sig, SIG_DFL);
-  // Blocked while this handler runs: delivered with the default action as
-  // soon as it returns (a fault then ends the process at the faulting
-  // instruction, as it would have without us).
-  ::raise(sig);
 }
 
 void onContinue(int) { gResumed = 1; }
@@ -86,15 +80,8 @@ void onStop(int) {
   gResumed = 1;
 }
 
+// For ends that bypass the port (exit()).
 void atExit() { restoreNow(); }
-
-bool ignoredBefore(int sig) {
-  if (!gSavedValid) return false;
-  for (int i = 0; i < kCount; ++i) {
-    if (kAll[i] == sig) return gSaved[i].sa_handler == SIG_IGN;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -111,10 +98,7 @@ void install(int fd, const termios& modes, std::string_view resetSequence) {
   std::memcpy(gReset, resetSequence.data(), gResetLength);
   gResumed = 0;
   gArmed = 1;
-  for (int sig : kEnding) {
-    // A signal the caller chose to ignore stays ignored (nohup keeps SIGHUP).
-    if (!ignoredBefore(sig)) setHandler(sig, onEndingSignal);
-  }
+  if (gCleanup == 0) gCleanup = signals::addCleanup(restoreOnEndingSignal, nullptr);
   setHandler(SIGTSTP, onStop);
   setHandler(SIGCONT, onContinue);
   if (!gAtExitRegistered) {
@@ -125,6 +109,8 @@ void install(int fd, const termios& modes, std::string_view resetSequence) {
 
 void uninstall() {
   gArmed = 0;
+  signals::removeCleanup(gCleanup);
+  gCleanup = 0;
   if (!gSavedValid) return;
   for (int i = 0; i < kCount; ++i) ::sigaction(kAll[i], &gSaved[i], nullptr);
   gSavedValid = false;
@@ -135,7 +121,5 @@ bool takeResumed() {
   gResumed = 0;
   return true;
 }
-
-void restoreTerminal() { restoreNow(); }
 
 }  // namespace vantorel::kit::curses_signals

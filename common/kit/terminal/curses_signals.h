@@ -1,10 +1,11 @@
 // The curses port's signal handling. Whatever ends or stops the process, the
-// terminal is given back: a handler writes a reset sequence prepared in
+// terminal is given back: a restore writes a reset sequence prepared in
 // advance (leave the alternate screen, cursor on, mouse reports off, plain
 // attributes, palette back) and puts the terminal modes found at start back,
-// with async-signal-safe calls only, then lets the signal take its default
-// course. SIGTSTP stops after the same restore; after SIGCONT the port
-// re-enters full-screen mode at its next present or read.
+// with async-signal-safe calls only. The signals that end the process belong
+// to common/signals, where the restore is registered as a cleanup; the port
+// keeps job control: SIGTSTP stops after the same restore, and after SIGCONT
+// the port re-enters full-screen mode at its next present or read.
 #pragma once
 
 #include <string_view>
@@ -13,17 +14,16 @@ struct termios;
 
 namespace vantorel::kit::curses_signals {
 
-// Records the dispositions in force before curses starts, to put back at the
-// end.
+// Records the job-control and resize dispositions in force before curses
+// starts, to put back at the end.
 void saveDispositions();
-// Installs the handlers (after curses has installed its own). The sequence is
-// copied; fd is the terminal and modes its state as found.
+// Arms the restore and installs the job-control handlers (after curses has
+// installed its own). The sequence is copied; fd is the terminal and modes its
+// state as found.
 void install(int fd, const termios& modes, std::string_view resetSequence);
-// Puts back the dispositions of saveDispositions() and disarms the restore.
+// Disarms the restore and puts back the dispositions of saveDispositions().
 void uninstall();
 // True once after the process was continued after a stop.
 bool takeResumed();
-// The restore the handlers make, for ends that bypass the port (exit()).
-void restoreTerminal();
 
 }  // namespace vantorel::kit::curses_signals

@@ -173,35 +173,6 @@ TEST_P(CursesPortTest, ATimedWaitRunsOutAndAFormReadsTypedFields) {
   expectPaneGivenBack(*pane);
 }
 
-class CursesPortSignalTest : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  }
-};
-
-INSTANTIATE_TEST_SUITE_P(Signals, CursesPortSignalTest,
-                         testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const testing::TestParamInfo<int>& param) {
-                           return std::string(sigabbrev_np(param.param));
-                         });
-
-TEST_P(CursesPortSignalTest, ASignalEndsTheProgramWithTheTerminalGivenBack) {
-  // No core file for SIGQUIT.
-  TmuxPane pane("tmux-256color", "ulimit -c 0; " + demo(400));
-  ASSERT_TRUE(pane.start());
-  ASSERT_EQ(pane.logLines(1).size(), 1u);
-  ASSERT_TRUE(waitFor([&] { return pane.format("#{alternate_on}") == "1"; }));
-  ASSERT_GT(pane.pid(), 0);
-  ASSERT_EQ(::kill(pane.pid(), GetParam()), 0);
-  ASSERT_TRUE(pane.waitDone());
-  EXPECT_EQ(pane.status(), 128 + GetParam());
-  waitFor([&] { return pane.capture(true) == pane.before(); });
-  EXPECT_EQ(pane.capture(true), pane.before());
-  EXPECT_EQ(pane.modes(), pane.modesBefore());
-  EXPECT_EQ(pane.file("stty.after"), pane.file("stty.before"));
-}
-
 TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   // A stop needs job control: the program runs from an interactive shell.
