@@ -12,7 +12,7 @@ skip() {
 
 # A scratch directory, removed at the end.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-packaging.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT INT TERM
+trap 'pane_stop; rm -rf "$scratch"' EXIT INT TERM
 
 # The drive map is the test's own: none of the caller's drives count.
 for variable in $(env | sed -n 's/^\(VANTOREL_DRIVE_[^=]*\)=.*/\1/p'); do
@@ -45,3 +45,25 @@ built_programs() {
     [ -x "$1/$program" ] && echo "$program"
   done
 }
+
+# In a tmux pane of 80 x 25 on a server of the test's own (socket in the
+# scratch directory, so no other tmux is touched).
+pane_socket=$scratch/tmux.socket
+pane() { tmux -S "$pane_socket" "$@"; }
+# pane_start DIR COMMAND: runs COMMAND in DIR in a new pane.
+pane_start() {
+  pane -f /dev/null new-session -d -x 80 -y 25 -s test \
+    "cd '$1' && unset NO_COLOR && export TERM=xterm-256color LANG=C.UTF-8 && exec $2"
+}
+pane_text() { pane capture-pane -p -t test 2>/dev/null; }
+# pane_wait TEXT: true once the pane shows TEXT, within ten seconds.
+pane_wait() {
+  tries=0
+  while [ "$tries" -lt 1000 ]; do
+    pane_text | grep -qF -- "$1" && return 0
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  return 1
+}
+pane_stop() { pane kill-server 2>/dev/null; }
