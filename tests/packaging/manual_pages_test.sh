@@ -1,7 +1,8 @@
 #!/bin/sh
 # The manual pages pass mandoc's lint and groff's warnings without a single
-# message, name the project's version, and every Vantorel page they refer to
-# exists.
+# message, fit a terminal of 80 columns (examples are not filled, so a long
+# one would run off the edge), name the project's version, and every
+# Vantorel page they refer to exists.
 # usage: manual_pages_test.sh MAN_DIR VERSION
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 MAN_DIR VERSION" >&2; exit 2; }
@@ -34,6 +35,9 @@ $out"
     [ -z "$out" ] || fail "groff -man -ww -z $device $name:
 $out"
   done
+  width=$(groff -man -Tutf8 -P-cbou -rLL=78n "$page" 2>/dev/null | LC_ALL=C.UTF-8 wc -L)
+  [ "$width" -le 78 ] || fail "$name: a line $width columns wide, shown at 78 columns:
+$(groff -man -Tutf8 -P-cbou -rLL=78n "$page" 2>/dev/null | LC_ALL=C.UTF-8 grep -E '^.{79,}')"
   head -n 1 "$page" | grep -q "\"Vantorel $version\"" ||
     fail "$name: its .TH line does not name Vantorel $version: $(head -n 1 "$page")"
   # Every .BR vantoxxx (n) reference has its page.
