@@ -39,9 +39,9 @@ class NotifyingPort : public TerminalPort {
     if (::write(fd_, "R", 1) != 1) std::_Exit(3);
     return inner_.readEvent(deadline);
   }
-  bool inputWaiting() override { return inner_.inputWaiting(); }
   void discardTypeahead() override { inner_.discardTypeahead(); }
   Ticks ticks() override { return inner_.ticks(); }
+  std::uint64_t milliseconds() override { return inner_.milliseconds(); }
   bool mousePresent() override { return inner_.mousePresent(); }
   void showMousePointer(bool shown) override { inner_.showMousePointer(shown); }
   void beep() override { inner_.beep(); }
@@ -59,29 +59,30 @@ void drawBusyScreen(Kit& kit, int variant) {
   const std::uint8_t fills[2] = {0xB1, 0xB0};
   const TextAttr grounds[2] = {0x19, 0x71};
   kit.setFillChar(fills[variant]);
-  kit.openWindow(0, 0, 24, 79, 5, grounds[variant], grounds[variant]);
+  kit.openWindow(0, 0, 24, 79, BorderStyle::None, grounds[variant], grounds[variant]);
   kit.setFillChar(' ');
   struct Box {
-    int top, left, bottom, right, style;
+    int top, left, bottom, right;
+    BorderStyle style;
     TextAttr border, inside;
   };
   const Box boxes[2][5] = {
-      {{1, 2, 10, 38, 1, 0x3F, 0x30},
-       {2, 42, 9, 77, 0, 0x1F, 0x1E},
-       {12, 3, 22, 30, 2, 0x4F, 0x4E},
-       {11, 33, 17, 76, 3, 0x2F, 0x20},
-       {18, 36, 23, 70, 4, 0x5E, 0x57}},
-      {{2, 40, 11, 77, 0, 0x4E, 0x47},
-       {1, 1, 8, 36, 1, 0x70, 0x74},
-       {13, 45, 22, 76, 3, 0x1A, 0x17},
-       {10, 2, 16, 42, 2, 0x6F, 0x60},
-       {17, 4, 23, 38, 4, 0x3B, 0x31}},
+      {{1, 2, 10, 38, BorderStyle::Double, 0x3F, 0x30},
+       {2, 42, 9, 77, BorderStyle::Single, 0x1F, 0x1E},
+       {12, 3, 22, 30, BorderStyle::SingleHorizontalDoubleVertical, 0x4F, 0x4E},
+       {11, 33, 17, 76, BorderStyle::DoubleHorizontalSingleVertical, 0x2F, 0x20},
+       {18, 36, 23, 70, BorderStyle::HalfBlock, 0x5E, 0x57}},
+      {{2, 40, 11, 77, BorderStyle::Single, 0x4E, 0x47},
+       {1, 1, 8, 36, BorderStyle::Double, 0x70, 0x74},
+       {13, 45, 22, 76, BorderStyle::DoubleHorizontalSingleVertical, 0x1A, 0x17},
+       {10, 2, 16, 42, BorderStyle::SingleHorizontalDoubleVertical, 0x6F, 0x60},
+       {17, 4, 23, 38, BorderStyle::HalfBlock, 0x3B, 0x31}},
   };
   int n = 0;
   for (const Box& b : boxes[variant]) {
     kit.openWindow(b.top, b.left, b.bottom, b.right, b.style, b.border, b.inside);
     kit.addShadow(0x08);
-    if (b.style != 4)
+    if (b.style != BorderStyle::HalfBlock)
       kit.setTitle(variant ? " Status " : " Settings ", TitlePosition::Centre, b.border);
     for (int r = 0; r < kit.insideRows(); ++r) {
       char line[96];
@@ -173,7 +174,7 @@ void TypeOneCharacterIntoAFormField(benchmark::State& state) {
   static char field[41];
   const Child child = startChild([](Kit& kit) {
     drawBusyScreen(kit, 0);
-    kit.openWindow(8, 10, 14, 70, 0, 0x70, 0x70);
+    kit.openWindow(8, 10, 14, 70, BorderStyle::Single, 0x70, 0x70);
     kit.addShadow(0x08);
     kit.printAt(2, 2, 0x70, "Name:");
     Form form(kit, 0x70, 0x1F);

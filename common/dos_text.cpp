@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/write_all.h"
+
 namespace vantorel {
 
 namespace {
@@ -157,18 +159,7 @@ bool DosTextWriter::flush() {
 }
 
 void DosTextWriter::writeOut(const char* bytes, std::size_t size) {
-  while (size > 0 && error_ == 0) {
-    const ssize_t put = ::write(fd_, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      error_ = errno;
-    } else if (put == 0) {
-      error_ = EIO;  // no progress and no reason given: do not spin
-    } else {
-      bytes += put;
-      size -= static_cast<std::size_t>(put);
-    }
-  }
+  if (error_ == 0 && size > 0) error_ = writeAll(fd_, bytes, size);
 }
 
 }  // namespace vantorel

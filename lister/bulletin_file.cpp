@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/signals.h"
+#include "common/write_all.h"
 
 namespace vantorel {
 namespace {
@@ -16,19 +17,6 @@ namespace {
 // Registered for as long as the new file has a name: a signal that ends the
 // run removes it.
 void removeTempFile(const void* path) { unlink(static_cast<const char*>(path)); }
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // Copies the whole of an open file to the end of another.
 bool copyContent(int from, int to) {
@@ -40,7 +28,10 @@ bool copyContent(int from, int to) {
       return false;
     }
     if (got == 0) return true;
-    if (!writeAll(to, block, static_cast<std::size_t>(got))) return false;
+    if (const int error = writeAll(to, block, static_cast<std::size_t>(got)); error != 0) {
+      errno = error;
+      return false;
+    }
   }
 }
 

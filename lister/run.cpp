@@ -18,17 +18,17 @@ namespace {
 constexpr std::size_t PENDING_TEXT_BATCH = 16 * 1024;
 constexpr std::size_t NODE_ID_ROOM = 3;
 
-[[noreturn]] void stop(int code) { throw ProgramExit{code}; }
+[[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
 
 [[noreturn]] void unableToOpen(const std::string& name) {
   std::printf("Unable to open %s\n", name.c_str());
-  stop(1);
+  stop(ListerExit::Failed);
 }
 
 [[noreturn]] void unableToWrite(RunState& state, int error) {
   state.bulletin.abandon();
   std::printf("Unable to write %s: %s\n", state.bulletinName.c_str(), std::strerror(error));
-  stop(1);
+  stop(ListerExit::Failed);
 }
 
 // The node id becomes a file extension, so it must not be able to name
@@ -103,7 +103,7 @@ void passOnText(RunState& state) {
   std::fputs("Could not figure out ", stdout);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
-  stop(1);
+  stop(ListerExit::Failed);
 }
 
 // One line of the log: classified, and acted on by its kind.
@@ -148,7 +148,7 @@ void readActivityLog(RunState& state, RunEcho& echo) {
     state.bulletin.abandon();
     std::printf("Unable to read %s: %s\n", state.logName.c_str(),
                 std::strerror(reader.errorNumber()));
-    stop(1);
+    stop(ListerExit::Failed);
   }
 }
 
@@ -159,20 +159,19 @@ RunState::~RunState() {
   if (logFd >= 0) ::close(logFd);
 }
 
-void errorExit(int code, std::string_view kitErrorText) {
-  if (code == 0) return;
+void errorExit(ListerExit code, std::string_view kitErrorText) {
   std::string_view message;
   switch (code) {
-    case 1:
+    case ListerExit::Done:
+      return;
+    case ListerExit::Failed:
       message = kitErrorText;
       break;
-    case 2:
+    case ListerExit::Usage:
       message = USAGE_TEXT;
       break;
-    case 3:
+    case ListerExit::OutOfMemory:
       message = "Memory allocation error";
-      break;
-    default:
       break;
   }
   std::printf("\n%.*s\n", static_cast<int>(message.size()), message.data());
@@ -182,7 +181,7 @@ void errorExit(int code, std::string_view kitErrorText) {
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   // 1. The node id, refused before any file is touched when it could not be
   //    a file extension; the no-wait option.
-  if (argc < 2 || !usableNodeId(argv[1])) errorExit(2);
+  if (argc < 2 || !usableNodeId(argv[1])) errorExit(ListerExit::Usage);
   state.nodeId = argv[1];
   state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
   // 2.
@@ -214,7 +213,7 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
   if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
 
   // 16. The files close with the run state.
-  return 0;
+  return static_cast<int>(ListerExit::Done);
 }
 
 }  // namespace vantorel

@@ -75,11 +75,20 @@ struct RunState {
   CallerInfo caller{};
 };
 
-// Prints "\n<message>\n" for a non-zero code and ends the program with it
-// (by throwing ProgramExit); code 0 does nothing. Code 1 shows the window
-// kit's text for its last error, passed in; 2 the usage text; 3 "Memory
-// allocation error".
-void errorExit(int code, std::string_view kitErrorText = {});
+// The lister's exit codes.
+enum class ListerExit : int {
+  Done = 0,         // the bulletin was written; also a confirmed quit
+  Failed = 1,       // a file that cannot be opened, read or written, a sign-on line
+                    // without a speed, or a window that cannot be opened
+  Usage = 2,        // no usable node id
+  OutOfMemory = 3,  // no memory for the window kit's copy of the screen
+};
+
+// Prints "\n<message>\n" for any code but Done and ends the program with it
+// (by throwing ProgramExit); Done does nothing. Failed shows the window
+// kit's text for its last error, passed in; Usage the usage text; OutOfMemory
+// "Memory allocation error".
+void errorExit(ListerExit code, std::string_view kitErrorText = {});
 
 // The whole run. Returns the exit code of a normal end, or throws ProgramExit
 // for a fatal stop; the message is on standard output by then, and the earlier

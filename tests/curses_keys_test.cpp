@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 #include <ncursesw/curses.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/key_text.h"
 
 namespace vantorel::kit {
 namespace {
@@ -27,15 +28,7 @@ std::vector<KeyCode> decodeAll(const KeyDecoder& decoder, std::vector<TermInput>
   return keys;
 }
 
-std::string show(const std::vector<KeyCode>& keys) {
-  std::string s;
-  char buf[8];
-  for (KeyCode k : keys) {
-    std::snprintf(buf, sizeof buf, "%04X ", k);
-    s += buf;
-  }
-  return s;
-}
+using test::describe;
 
 TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
   struct Case {
@@ -83,7 +76,7 @@ TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
   };
   KeyDecoder decoder;
   for (const Case& c : cases) {
-    EXPECT_EQ(show(decodeAll(decoder, charsOf(c.bytes))), show(c.keys))
+    EXPECT_EQ(describe(decodeAll(decoder, charsOf(c.bytes))), describe(c.keys))
         << "bytes: " << testing::PrintToString(std::string(c.bytes));
   }
 }
@@ -106,10 +99,10 @@ TEST(CursesKeys, NcursesKeyNumbersBecomeBiosCodes) {
   KeyDecoder decoder;
   for (const Case& c : cases) {
     std::vector<TermInput> in{TermInput::cursesKey(c.cursesKey)};
-    EXPECT_EQ(show(decodeAll(decoder, in)), show({c.code})) << "key " << keyname(c.cursesKey);
+    EXPECT_EQ(describe(decodeAll(decoder, in)), describe({c.code})) << "key " << keyname(c.cursesKey);
   }
   std::vector<TermInput> unknown{TermInput::cursesKey(KEY_B2), TermInput::cursesKey(KEY_MAX + 7)};
-  EXPECT_EQ(show(decodeAll(decoder, unknown)), "");
+  EXPECT_EQ(describe(decodeAll(decoder, unknown)), "");
 }
 
 TEST(CursesKeys, ExtendedKeyNumbersFoundAtStartAreBound) {
@@ -117,7 +110,7 @@ TEST(CursesKeys, ExtendedKeyNumbersFoundAtStartAreBound) {
   decoder.bindKey(KEY_MAX + 7, key::CTRL_HOME);
   decoder.bindKey(KEY_MAX + 9, key::CTRL_END);
   std::vector<TermInput> in{TermInput::cursesKey(KEY_MAX + 9), TermInput::cursesKey(KEY_MAX + 7)};
-  EXPECT_EQ(show(decodeAll(decoder, in)), show({key::CTRL_END, key::CTRL_HOME}));
+  EXPECT_EQ(describe(decodeAll(decoder, in)), describe({key::CTRL_END, key::CTRL_HOME}));
 
   bool home = false, end = false;
   for (const ExtendedKeyName& n : extendedKeyNames()) {
@@ -130,7 +123,7 @@ TEST(CursesKeys, ExtendedKeyNumbersFoundAtStartAreBound) {
 TEST(CursesKeys, AnEscBeforeAFunctionKeyStandsAlone) {
   KeyDecoder decoder;
   std::vector<TermInput> in{TermInput::character(0x1B), TermInput::cursesKey(KEY_F(1))};
-  EXPECT_EQ(show(decodeAll(decoder, in)), show({key::ESC, key::F1}));
+  EXPECT_EQ(describe(decodeAll(decoder, in)), describe({key::ESC, key::F1}));
 }
 
 TEST(CursesKeys, MouseEventsBecomeReportsAndReleasesAreDropped) {

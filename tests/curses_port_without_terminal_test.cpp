@@ -22,7 +22,6 @@ TEST(CursesPort, APortNotBegunReadsNothingButNeverHangs) {
   const InputEvent event = port.readEvent(std::nullopt);
   EXPECT_EQ(event.kind, InputEvent::Kind::Key);
   EXPECT_EQ(event.key, key::ESC);
-  EXPECT_FALSE(port.inputWaiting());
   port.end(EndMode::Restore, Screen{});  // without begin(): nothing to do
 }
 

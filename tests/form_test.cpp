@@ -10,6 +10,7 @@
 #include "common/kit/kit.h"
 #include "common/kit/program_exit.h"
 #include "common/kit/terminal/memory_port.h"
+#include "support/key_text.h"
 #include "support/screen_text.h"
 
 namespace vantorel::kit {
@@ -28,15 +29,7 @@ std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode
   return a;
 }
 
-std::string describe(const std::vector<KeyCode>& codes) {
-  std::string out;
-  char word[8];
-  for (KeyCode code : codes) {
-    std::snprintf(word, sizeof word, "%04X ", code);
-    out += word;
-  }
-  return out;
-}
+using test::describe;
 
 // What a hot key saw in the middle of a read: where the cursor stood (window
 // positions), how it looked, and the help category then current.
@@ -53,7 +46,7 @@ struct Probe {
 class FormTest : public ::testing::Test {
  protected:
   FormTest() {
-    window_ = kit.openWindow(4, 2, 16, 60, 1, 0x30, 0x30);
+    window_ = kit.openWindow(4, 2, 16, 60, BorderStyle::Double, 0x30, 0x30);
     kit.addHotKey(PROBE, [this] {
       const Cursor& c = kit.screen().cursor;
       probes.push_back({c.row - kit.insideTop(), c.col - kit.insideLeft(), c.shape, c.visible,
@@ -106,7 +99,7 @@ TEST(FormEditTest, NumericFieldIsNormalisedBeforeItsCheck) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(6, 19, 8, 59, 1, 0x30, 0x30);
+    caseKit.openWindow(6, 19, 8, 59, BorderStyle::Double, 0x30, 0x30);
     char node[4] = "   ";
     std::vector<std::string> checked;
     Form form(caseKit, 0x30, 0x30);
@@ -144,7 +137,7 @@ TEST(FormEditTest, ConversionsActOnTypedLettersOnly) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(0, 0, 24, 79, 5, 0x07, 0x07);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
     char buffer[21] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.start);
     Form form(caseKit, 0x30, 0x30);
@@ -339,7 +332,7 @@ TEST(FormEditTest, EditingKeysWorkWithinTheField) {
   for (const Case& c : cases) {
     MemoryPort casePort;
     Kit caseKit(casePort);
-    caseKit.openWindow(0, 0, 24, 79, 5, 0x07, 0x07);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
     char buffer[7] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.start);
     Form form(caseKit, 0x30, 0x30);
@@ -396,7 +389,7 @@ TEST(FormEndTest, AProgramEndInsideACheckLeavesTheKitReadyToGiveTheScreenBack) {
   ASSERT_TRUE(kit.saveScreen());
   kit.addHotKey(key::ALT_X, [] { throw ProgramExit{0}; });
   kit.hideCursor();
-  kit.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit.openWindow(6, 0, 19, 77, BorderStyle::Double, 0x30, 0x30);
   kit.addShadow();
   char name[16] = "";
   {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/kit/screen.h"
+#include <string>
 
 namespace vantorel::kit {
 namespace {
@@ -21,16 +21,25 @@ TEST(KeysTest, AsciiKeysCarryTheirUsScanCodes) {
   EXPECT_EQ(altLetter('x'), key::ALT_X);
 }
 
-TEST(ScreenTest, TextReadsBackRowsAndClipsAtTheEdges) {
-  Screen screen;
-  screen.clear('.', 0x1F);
-  screen.at(3, 78) = Cell{'A', 0x07};
-  screen.at(3, 79) = Cell{'B', 0x07};
-  EXPECT_EQ(screen.text(3, 77, 10), ".AB");
-  EXPECT_EQ(screen.text(3, -2, 3), ".");
-  EXPECT_EQ(screen.text(25, 0, 3), "");
-  EXPECT_EQ(screen.rowText(0), std::string(80, '.'));
-  EXPECT_EQ(screen.at(0, 0).attr, 0x1F);
+TEST(KeysTest, FunctionKeysFollowTheBiosLayoutWithEveryModifier) {
+  struct Case {
+    int n;
+    KeyCode plain, shift, ctrl, alt;
+  };
+  const Case cases[] = {
+      {1, 0x3B00, 0x5400, 0x5E00, 0x6800},  {2, 0x3C00, 0x5500, 0x5F00, 0x6900},
+      {9, 0x4300, 0x5C00, 0x6600, 0x7000},  {10, 0x4400, 0x5D00, 0x6700, 0x7100},
+      {11, 0x8500, 0x8700, 0x8900, 0x8B00}, {12, 0x8600, 0x8800, 0x8A00, 0x8C00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("F" + std::to_string(c.n));
+    EXPECT_EQ(key::functionKey(c.n), c.plain);
+    EXPECT_EQ(key::shiftFunctionKey(c.n), c.shift);
+    EXPECT_EQ(key::ctrlFunctionKey(c.n), c.ctrl);
+    EXPECT_EQ(key::altFunctionKey(c.n), c.alt);
+  }
+  EXPECT_EQ(key::functionKey(1), key::F1);
+  EXPECT_EQ(key::functionKey(10), key::F10);
 }
 
 }  // namespace

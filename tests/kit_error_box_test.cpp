@@ -55,7 +55,7 @@ TEST_F(ErrorBoxTest, TheBoxStandsBelowOrAboveTheCursorAndEndsInTheLastColumnAtTh
 
 TEST_F(ErrorBoxTest, TheBoxIsDrawnBeepsWaitsForOneKeyAndLeavesNothingBehind) {
   test::fillPattern(kit_.screen());
-  kit_.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit_.openWindow(6, 0, 19, 77, BorderStyle::Double, 0x30, 0x30);
   kit_.gotoxy(1, 32);  // screen row 8, column 33
   kit_.hideCursor();
   const Screen before = kit_.screen();

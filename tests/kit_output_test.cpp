@@ -18,7 +18,7 @@ class OutputTest : public ::testing::Test {
 };
 
 TEST_F(OutputTest, PlacedTextShowsEveryByteAndIsCutAtTheWindowsEdge) {
-  kit_.openWindow(2, 10, 5, 21, 0, 0x30, 0x30);  // inside rows 3-4, columns 11-20
+  kit_.openWindow(2, 10, 5, 21, BorderStyle::Single, 0x30, 0x30);  // inside rows 3-4, columns 11-20
   kit_.gotoxy(1, 2);
   ASSERT_TRUE(kit_.printAt(0, 0, 0x3F,
                            std::string("a\n\a\x1b"
@@ -47,42 +47,44 @@ TEST_F(OutputTest, PlacedTextShowsEveryByteAndIsCutAtTheWindowsEdge) {
 
 TEST_F(OutputTest, CentredTextStartsAtHalfTheWidthLessHalfItsLength) {
   struct Case {
-    int top, left, bottom, right, style;
+    int top, left, bottom, right;
+    BorderStyle style;
     const char* text;
     int column;  // screen column of the first character
   };
   const Case cases[] = {
-      {24, 0, 24, 79, 5, "[F10=Save & Quit]", 32},
-      {24, 0, 24, 79, 5, "MARBLEOX PRODUCTIONS (555) 555-0199", 23},
-      {19, 4, 20, 76, 5, "Press a key to continue, or wait 5 seconds", 19},
-      {1, 12, 3, 67, 0, " Vantorel! ", 35},
-      {13, 14, 14, 63, 5, "Activity Log Processed!, Press any key to exit!", 16},
-      {5, 0, 5, 9, 5, "abcd", 3},  // even width, even length: 5 - 2
-      {5, 0, 5, 9, 5, "abc", 4},   // even width, odd length: 5 - 1
-      {5, 0, 5, 8, 5, "abcd", 2},  // odd width, even length: 4 - 2
-      {5, 0, 5, 8, 5, "abc", 3},   // odd width, odd length: 4 - 1
-      {5, 0, 5, 8, 5, "abcdefghi", 0},
+      {24, 0, 24, 79, BorderStyle::None, "[F10=Save & Quit]", 32},
+      {24, 0, 24, 79, BorderStyle::None, "MARBLEOX PRODUCTIONS (555) 555-0199", 23},
+      {19, 4, 20, 76, BorderStyle::None, "Press a key to continue, or wait 5 seconds", 19},
+      {1, 12, 3, 67, BorderStyle::Single, " Vantorel! ", 35},
+      {13, 14, 14, 63, BorderStyle::None, "Activity Log Processed!, Press any key to exit!", 16},
+      {5, 0, 5, 9, BorderStyle::None, "abcd", 3},  // even width, even length: 5 - 2
+      {5, 0, 5, 9, BorderStyle::None, "abc", 4},   // even width, odd length: 5 - 1
+      {5, 0, 5, 8, BorderStyle::None, "abcd", 2},  // odd width, even length: 4 - 2
+      {5, 0, 5, 8, BorderStyle::None, "abc", 3},   // odd width, odd length: 4 - 1
+      {5, 0, 5, 8, BorderStyle::None, "abcdefghi", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_NE(kit_.openWindow(c.top, c.left, c.bottom, c.right, c.style, 0x30, 0x30), 0);
     ASSERT_TRUE(kit_.printCentred(0, 0x5F, c.text));
     const int n = static_cast<int>(std::string(c.text).size());
-    EXPECT_EQ(kit_.screen().text(c.top + (c.style == 5 ? 0 : 1), c.column, n), c.text);
+    const int row = c.top + (c.style == BorderStyle::None ? 0 : 1);
+    EXPECT_EQ(kit_.screen().text(row, c.column, n), c.text);
     if (c.column > c.left) {
-      EXPECT_EQ(kit_.screen().at(c.top + (c.style == 5 ? 0 : 1), c.column - 1).attr, 0x30)
+      EXPECT_EQ(kit_.screen().at(row, c.column - 1).attr, 0x30)
           << "starts in column " << c.column;
     }
     kit_.closeWindow();
   }
   // Wider than the window: from its first column, cut at its last.
-  kit_.openWindow(5, 0, 5, 8, 5, 0x30, 0x30);
+  kit_.openWindow(5, 0, 5, 8, BorderStyle::None, 0x30, 0x30);
   kit_.printCentred(0, 0x5F, "abcdefghijklm");
   EXPECT_EQ(kit_.screen().text(5, 0, 10), "abcdefghi ");
 }
 
 TEST_F(OutputTest, RightAlignedTextEndsInItsColumnAndLosesWhatPassesTheLeftEdge) {
-  kit_.openWindow(24, 0, 24, 79, 5, 0x55, 0x55);
+  kit_.openWindow(24, 0, 24, 79, BorderStyle::None, 0x55, 0x55);
   ASSERT_TRUE(kit_.printRight(0, 78, 0x5F, "[ESC]=Quit"));
   EXPECT_EQ(kit_.screen().text(24, 68, 12), " [ESC]=Quit ");
   EXPECT_EQ(kit_.screen().at(24, 69).attr, 0x5F);
@@ -124,7 +126,7 @@ TEST_F(OutputTest, TextAtTheCursorActsOnControlBytesAndShowsTheOthers) {
     SCOPED_TRACE(c.name);
     MemoryPort port;
     Kit kit(port);
-    kit.openWindow(0, 0, 3, 11, 0, 0x30, 0x30);  // inside 2 rows of 10
+    kit.openWindow(0, 0, 3, 11, BorderStyle::Single, 0x30, 0x30);  // inside 2 rows of 10
     kit.print(c.text);
     EXPECT_EQ(kit.screen().text(1, 1, 10), c.row0);
     EXPECT_EQ(kit.screen().text(2, 1, 10), c.row1);
@@ -137,7 +139,7 @@ TEST_F(OutputTest, TextAtTheCursorActsOnControlBytesAndShowsTheOthers) {
 }
 
 TEST_F(OutputTest, TheQuitQuestionSwitchesColourAndBacksOntoItsDefault) {
-  kit_.openWindow(9, 16, 11, 65, 0, 0x7E, 0x70);
+  kit_.openWindow(9, 16, 11, 65, BorderStyle::Single, 0x7E, 0x70);
   kit_.print(
       " Quit Vantorel Configuration, are you sure? \x1b"
       "AnY\b");
@@ -148,7 +150,7 @@ TEST_F(OutputTest, TheQuitQuestionSwitchesColourAndBacksOntoItsDefault) {
 }
 
 TEST_F(OutputTest, LongTextWrapsAtTheRightEdgeAndAFullLineTakesNoExtraRow) {
-  kit_.openWindow(0, 0, 5, 11, 0, 0x30, 0x30);  // inside 4 rows of 10
+  kit_.openWindow(0, 0, 5, 11, BorderStyle::Single, 0x30, 0x30);  // inside 4 rows of 10
   kit_.print("0123456789abcdefghijKLM");
   EXPECT_EQ(kit_.screen().text(1, 1, 10), "0123456789");
   EXPECT_EQ(kit_.screen().text(2, 1, 10), "abcdefghij");
@@ -167,7 +169,7 @@ TEST_F(OutputTest, LongTextWrapsAtTheRightEdgeAndAFullLineTakesNoExtraRow) {
 TEST_F(OutputTest, PrintingPastTheLastRowScrollsTheInsideUp) {
   test::fillPattern(kit_.screen());
   const Screen outside = kit_.screen();
-  kit_.openWindow(6, 10, 10, 70, 1, 0x30, 0x30);  // inside 3 rows of 59
+  kit_.openWindow(6, 10, 10, 70, BorderStyle::Double, 0x30, 0x30);  // inside 3 rows of 59
   kit_.setTextAttr(0x31);
   kit_.print("1\r\n2\r\n3");
   EXPECT_EQ(kit_.screen().text(7, 11, 2), "1 ");
@@ -186,7 +188,7 @@ TEST_F(OutputTest, PrintingPastTheLastRowScrollsTheInsideUp) {
 }
 
 TEST_F(OutputTest, SixteenFullLinesShowAsWrittenInAHelpSizedInsideAndTheSeventeenthsEndScrolls) {
-  kit_.openWindow(3, 8, 21, 71, 0, 0x79, 0x79);  // inside 17 rows of 62
+  kit_.openWindow(3, 8, 21, 71, BorderStyle::Single, 0x79, 0x79);  // inside 17 rows of 62
   const auto line = [](int n) { return std::string(61, static_cast<char>('a' + n)) + "|"; };
   for (int n = 0; n < 16; ++n) kit_.print(line(n) + "\r\n");
   for (int n = 0; n < 16; ++n) EXPECT_EQ(kit_.screen().text(4 + n, 9, 62), line(n)) << n;
@@ -202,7 +204,7 @@ TEST_F(OutputTest, SixteenFullLinesShowAsWrittenInAHelpSizedInsideAndTheSeventee
 TEST_F(OutputTest, FormattedTextIsBoundedWhateverTheArguments) {
   test::fillPattern(kit_.screen());
   const Screen outside = kit_.screen();
-  kit_.openWindow(13, 14, 14, 63, 5, 0x5F, 0x5F);
+  kit_.openWindow(13, 14, 14, 63, BorderStyle::None, 0x5F, 0x5F);
   kit_.print("\n");
   kit_.printf("  %d records processed", 1234);
   EXPECT_EQ(kit_.screen().text(14, 14, 24), "  1234 records processed");
@@ -223,40 +225,6 @@ TEST_F(OutputTest, OutputWithoutAWindowFailsAsNoActiveWindow) {
   EXPECT_TRUE(kit_.screen() == before);
   EXPECT_TRUE(kit_.gotoxy(24, 79));  // the screen cursor itself can always be placed
   EXPECT_FALSE(kit_.gotoxy(25, 0));
-}
-
-TEST_F(OutputTest, BatchOutputIsPresentedOncePerClockTick) {
-  kit_.openWindow(6, 10, 20, 70, 1, 0x30, 0x30);
-  for (int i = 0; i < 100; ++i) {
-    kit_.printf("line %d\n", i);
-    kit_.presentSoon();
-  }
-  EXPECT_EQ(port_.frames().size(), 1u);
-  EXPECT_EQ(kit_.timedKeyWait(2), -1);  // the clock moves on by 2 ticks
-  const std::size_t afterWait = port_.frames().size();
-  kit_.presentSoon();
-  kit_.presentSoon();
-  EXPECT_EQ(port_.frames().size(), afterWait + 1);
-  EXPECT_TRUE(port_.lastFrame() == kit_.screen());
-}
-
-TEST_F(OutputTest, EndingTheSessionPresentsTheLastScreenOnceAndOnlyOnce) {
-  ASSERT_TRUE(kit_.beginSession());
-  kit_.openWindow(0, 0, 2, 10, 0, 0x30, 0x30);
-  kit_.endSession(EndMode::KeepScreen);
-  kit_.endSession(EndMode::Restore);
-  EXPECT_TRUE(port_.ended());
-  EXPECT_EQ(port_.endMode(), EndMode::KeepScreen);
-  EXPECT_EQ(port_.frames().size(), 1u);
-  EXPECT_TRUE(port_.lastFrame() == kit_.screen());
-
-  MemoryPort other;
-  {
-    Kit kit(other);
-    kit.beginSession();
-  }
-  EXPECT_TRUE(other.ended());
-  EXPECT_EQ(other.endMode(), EndMode::Restore);
 }
 
 }  // namespace

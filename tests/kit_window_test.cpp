@@ -19,18 +19,20 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, EachBorderStyleDrawsItsGlyphsAroundAFilledInside) {
   struct Case {
-    int style;
+    BorderStyle style;
     std::string glyphs;  // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right
   };
   const Case cases[] = {
-      {0, bytes({0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9})},
-      {1, bytes({0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC})},
-      {2, bytes({0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD})},
-      {3, bytes({0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE})},
-      {4, bytes({0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD})},
+      {BorderStyle::Single, bytes({0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9})},
+      {BorderStyle::Double, bytes({0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC})},
+      {BorderStyle::SingleHorizontalDoubleVertical,
+       bytes({0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD})},
+      {BorderStyle::DoubleHorizontalSingleVertical,
+       bytes({0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE})},
+      {BorderStyle::HalfBlock, bytes({0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("style " + std::to_string(c.style));
+    SCOPED_TRACE("style " + std::to_string(static_cast<int>(c.style)));
     kit_.setFillChar(0xB0);
     ASSERT_NE(kit_.openWindow(5, 10, 8, 14, c.style, 0x30, 0x1F), 0);
     const Screen& s = kit_.screen();
@@ -52,7 +54,7 @@ TEST_F(WindowTest, EachBorderStyleDrawsItsGlyphsAroundAFilledInside) {
 
 TEST_F(WindowTest, AWindowWithoutBorderIsAllInside) {
   kit_.setFillChar(0xB0);
-  ASSERT_NE(kit_.openWindow(24, 0, 24, 79, 5, 0x00, 0x55), 0);
+  ASSERT_NE(kit_.openWindow(24, 0, 24, 79, BorderStyle::None, 0x00, 0x55), 0);
   EXPECT_EQ(kit_.screen().rowText(24), std::string(80, '\xB0'));
   EXPECT_EQ(attrText(kit_.screen(), 24, 0, 80), std::string(80, '\x55'));
   EXPECT_EQ(kit_.insideTop(), 24);
@@ -62,7 +64,7 @@ TEST_F(WindowTest, AWindowWithoutBorderIsAllInside) {
 
 TEST_F(WindowTest, BadRectanglesAndStylesFailWithTheKitsErrorAndDrawNothing) {
   struct Case {
-    int top, left, bottom, right, style;
+    int top, left, bottom, right, style;  // style: as a number, to reach the invalid ones
     const char* error;
   };
   const Case cases[] = {
@@ -79,14 +81,16 @@ TEST_F(WindowTest, BadRectanglesAndStylesFailWithTheKitsErrorAndDrawNothing) {
     SCOPED_TRACE(std::to_string(c.top) + "," + std::to_string(c.left) + "," +
                  std::to_string(c.bottom) + "," + std::to_string(c.right) + " style " +
                  std::to_string(c.style));
-    EXPECT_EQ(kit_.openWindow(c.top, c.left, c.bottom, c.right, c.style, 0x1F, 0x1F), 0);
+    EXPECT_EQ(kit_.openWindow(c.top, c.left, c.bottom, c.right, static_cast<BorderStyle>(c.style),
+                              0x1F, 0x1F),
+              0);
     EXPECT_STREQ(kit_.lastErrorText(), c.error);
     EXPECT_EQ(kit_.windowCount(), 0);
     EXPECT_TRUE(kit_.screen() == before);
   }
   // The smallest windows that have an inside do open.
-  EXPECT_NE(kit_.openWindow(0, 0, 0, 0, 5, 0x07, 0x07), 0);
-  EXPECT_NE(kit_.openWindow(0, 0, 2, 2, 0, 0x07, 0x07), 0);
+  EXPECT_NE(kit_.openWindow(0, 0, 0, 0, BorderStyle::None, 0x07, 0x07), 0);
+  EXPECT_NE(kit_.openWindow(0, 0, 2, 2, BorderStyle::Single, 0x07, 0x07), 0);
 }
 
 TEST_F(WindowTest, OperationsWithoutAWindowFailAsNoActiveWindow) {
@@ -127,7 +131,7 @@ TEST_F(WindowTest, ShadowRecoloursTheRightAndBottomEdgesKeepingCharactersClipped
                  std::to_string(c.bottom) + "," + std::to_string(c.right));
     test::fillPattern(kit_.screen());
     const Screen before = kit_.screen();
-    ASSERT_NE(kit_.openWindow(c.top, c.left, c.bottom, c.right, 5, 0x1F, 0x1F), 0);
+    ASSERT_NE(kit_.openWindow(c.top, c.left, c.bottom, c.right, BorderStyle::None, 0x1F, 0x1F), 0);
     ASSERT_TRUE(kit_.addShadow());
     ASSERT_TRUE(kit_.addShadow());  // never twice
     for (int r = 0; r < SCREEN_ROWS; ++r) {
@@ -149,11 +153,11 @@ TEST_F(WindowTest, ShadowRecoloursTheRightAndBottomEdgesKeepingCharactersClipped
 TEST_F(WindowTest, ClosingStackedShadowedWindowsBringsBackEveryCell) {
   test::fillPattern(kit_.screen());
   const Screen original = kit_.screen();
-  ASSERT_NE(kit_.openWindow(2, 2, 10, 40, 1, 0x30, 0x30), 0);
+  ASSERT_NE(kit_.openWindow(2, 2, 10, 40, BorderStyle::Double, 0x30, 0x30), 0);
   kit_.addShadow();
   kit_.printAt(0, 0, 0x31, "first");
   const Screen withFirst = kit_.screen();
-  ASSERT_NE(kit_.openWindow(8, 30, 14, 60, 0, 0x4F, 0x4F), 0);
+  ASSERT_NE(kit_.openWindow(8, 30, 14, 60, BorderStyle::Single, 0x4F, 0x4F), 0);
   kit_.addShadow();
   kit_.print("second window text that wraps around its right edge");
   EXPECT_EQ(kit_.windowCount(), 2);
@@ -190,7 +194,7 @@ TEST_F(WindowTest, TitlesAreCentredLeftOrRightAndLongTitlesCutAtTheBorder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " in " + std::to_string(c.left) + "-" +
                  std::to_string(c.right));
-    ASSERT_NE(kit_.openWindow(4, c.left, 8, c.right, 0, 0x30, 0x30), 0);
+    ASSERT_NE(kit_.openWindow(4, c.left, 8, c.right, BorderStyle::Single, 0x30, 0x30), 0);
     ASSERT_TRUE(kit_.setTitle(c.title, c.position, 0x3F));
     const int n = static_cast<int>(std::string(c.shown).size());
     std::string border = bytes({0xDA}) + std::string(c.right - c.left - 1, '\xC4') + bytes({0xBF});
@@ -203,26 +207,26 @@ TEST_F(WindowTest, TitlesAreCentredLeftOrRightAndLongTitlesCutAtTheBorder) {
 }
 
 TEST_F(WindowTest, ANewTitleReplacesTheOldOneAndBorderlessWindowsTakeNone) {
-  ASSERT_NE(kit_.openWindow(4, 0, 8, 11, 1, 0x30, 0x30), 0);
+  ASSERT_NE(kit_.openWindow(4, 0, 8, 11, BorderStyle::Double, 0x30, 0x30), 0);
   kit_.setTitle("123456789ABC", TitlePosition::Centre, 0x3F);
   kit_.setTitle("ab", TitlePosition::Left, 0x3F);
   EXPECT_EQ(kit_.screen().text(4, 0, 12),
             bytes({0xC9, 0xCD}) + "ab" + std::string(7, '\xCD') + bytes({0xBB}));
-  ASSERT_NE(kit_.openWindow(10, 0, 12, 11, 5, 0x30, 0x30), 0);
+  ASSERT_NE(kit_.openWindow(10, 0, 12, 11, BorderStyle::None, 0x30, 0x30), 0);
   EXPECT_FALSE(kit_.setTitle("ab", TitlePosition::Left, 0x3F));
   EXPECT_STREQ(kit_.lastErrorText(), "Invalid parameter");
 }
 
 TEST_F(WindowTest, OpeningPutsTheCursorInsideAndClosingGivesItBack) {
   kit_.gotoxy(20, 5);
-  ASSERT_NE(kit_.openWindow(2, 2, 10, 40, 1, 0x30, 0x30), 0);
+  ASSERT_NE(kit_.openWindow(2, 2, 10, 40, BorderStyle::Double, 0x30, 0x30), 0);
   EXPECT_EQ(kit_.screen().cursor.row, 3);
   EXPECT_EQ(kit_.screen().cursor.col, 3);
   ASSERT_TRUE(kit_.gotoxy(4, 7));
   EXPECT_FALSE(kit_.gotoxy(7, 0));  // the inside has rows 0-6
   EXPECT_STREQ(kit_.lastErrorText(), "Invalid coordinates");
   EXPECT_EQ(kit_.cursorRow(), 4);
-  ASSERT_NE(kit_.openWindow(12, 10, 14, 30, 0, 0x4F, 0x4F), 0);
+  ASSERT_NE(kit_.openWindow(12, 10, 14, 30, BorderStyle::Single, 0x4F, 0x4F), 0);
   EXPECT_EQ(kit_.screen().cursor.row, 13);
   kit_.closeWindow();
   EXPECT_EQ(kit_.screen().cursor.row, 7);
@@ -238,8 +242,8 @@ TEST_F(WindowTest, RestoringTheSavedScreenRemovesEveryWindowAndPutsTheCursorBack
   const Screen original = kit_.screen();
   ASSERT_TRUE(kit_.saveScreen());
   kit_.hideCursor();
-  kit_.openWindow(0, 0, 23, 79, 5, 0x09, 0x09);
-  kit_.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit_.openWindow(0, 0, 23, 79, BorderStyle::None, 0x09, 0x09);
+  kit_.openWindow(6, 0, 19, 77, BorderStyle::Double, 0x30, 0x30);
   kit_.addShadow();
   kit_.restoreScreen();
   EXPECT_EQ(kit_.windowCount(), 0);
@@ -248,28 +252,15 @@ TEST_F(WindowTest, RestoringTheSavedScreenRemovesEveryWindowAndPutsTheCursorBack
 }
 
 TEST_F(WindowTest, ClosingAWindowMakesTheCategoryStoredWithTheWindowBelowCurrent) {
-  kit_.openWindow(0, 0, 23, 79, 5, 0x09, 0x09);  // never given a category
-  kit_.openWindow(6, 19, 8, 59, 1, 0x30, 0x30);
+  kit_.openWindow(0, 0, 23, 79, BorderStyle::None, 0x09, 0x09);  // never given a category
+  kit_.openWindow(6, 19, 8, 59, BorderStyle::Double, 0x30, 0x30);
   kit_.setHelpCategory(1);
-  kit_.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit_.openWindow(6, 0, 19, 77, BorderStyle::Double, 0x30, 0x30);
   kit_.setHelpCategory(7);
   kit_.closeWindow();
   EXPECT_EQ(kit_.helpCategory(), 1);
   kit_.closeWindow();
   EXPECT_EQ(kit_.helpCategory(), 1);  // the window below stored 0: no change
-}
-
-TEST(MonochromeTest, BackgroundsGreenCyanBrownAndGreyGoReverseOthersLightOnBlack) {
-  struct Case {
-    TextAttr colour, mono;
-  };
-  const Case cases[] = {
-      {0x30, 0x70}, {0x2F, 0x70}, {0x6E, 0x70}, {0x79, 0x70}, {0x70, 0x70}, {0xB0, 0xF0},
-      {0x09, 0x0F}, {0x1F, 0x0F}, {0x4E, 0x0F}, {0x55, 0x07}, {0x41, 0x07}, {0x07, 0x07},
-      {0x08, 0x0F}, {0x00, 0x07}, {0xCF, 0x8F}, {0x97, 0x87}, {0xFF, 0xF0}, {0x5F, 0x0F},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(monochromeAttr(c.colour), c.mono) << std::hex << int(c.colour);
 }
 
 }  // namespace

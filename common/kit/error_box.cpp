@@ -29,7 +29,7 @@ bool Kit::showError(std::string_view message) {
   const std::uint8_t fill = s.fill;
   s.fill = ' ';
   const WindowHandle box = openWindow(top, left, top + 2, left + static_cast<int>(width) - 1,
-                                      static_cast<int>(BorderStyle::Single), BOX_ATTR, BOX_ATTR);
+                                      BorderStyle::Single, BOX_ATTR, BOX_ATTR);
   s.fill = fill;
   if (box == 0) return false;
   setTitle(BOX_TITLE, TitlePosition::Centre, BOX_ATTR);

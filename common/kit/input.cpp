@@ -11,10 +11,8 @@ namespace {
 // no guard of its own and a flood of its key cannot exhaust the stack.
 constexpr int MAX_HOT_KEY_DEPTH = 16;
 
-// The virtual pointer starts in the middle of the screen; movement that
-// takes it this far reads as a cursor key, and it is put back.
-constexpr int CENTRE_ROW = 12;
-constexpr int CENTRE_COL = 40;
+// Movement that takes the virtual pointer this far from the centre reads as
+// a cursor key, and the pointer is put back.
 constexpr int ROW_REACH = 2;
 constexpr int COL_REACH = 4;
 
@@ -44,19 +42,16 @@ KeyCode Kit::State::mouseKey(const MouseReport& report) {
   if (report.leftPressed) return key::ENTER;
   if (report.rightPressed) return key::ESC;
   KeyCode k = 0;
-  if (virtualRow <= CENTRE_ROW - ROW_REACH) {
+  if (virtualRow <= MOUSE_CENTRE_ROW - ROW_REACH) {
     k = key::UP;
-  } else if (virtualRow >= CENTRE_ROW + ROW_REACH) {
+  } else if (virtualRow >= MOUSE_CENTRE_ROW + ROW_REACH) {
     k = key::DOWN;
-  } else if (virtualCol <= CENTRE_COL - COL_REACH) {
+  } else if (virtualCol <= MOUSE_CENTRE_COL - COL_REACH) {
     k = key::LEFT;
-  } else if (virtualCol >= CENTRE_COL + COL_REACH) {
+  } else if (virtualCol >= MOUSE_CENTRE_COL + COL_REACH) {
     k = key::RIGHT;
   }
-  if (k != 0) {
-    virtualRow = CENTRE_ROW;
-    virtualCol = CENTRE_COL;
-  }
+  if (k != 0) centreVirtualPointer();
   return k;
 }
 
@@ -67,9 +62,7 @@ std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
   bool stale = true;
   for (;;) {
     if (stale) {
-      port.present(screen);
-      presented = true;
-      lastPresent = port.ticks();
+      present();
       stale = false;
     }
     const InputEvent event = port.readEvent(deadline);

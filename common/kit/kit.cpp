@@ -69,18 +69,17 @@ Screen& Kit::screen() { return state_->screen; }
 const Screen& Kit::screen() const { return state_->screen; }
 TerminalPort& Kit::port() { return state_->port; }
 
-void Kit::present() {
-  State& s = *state_;
-  s.port.present(s.screen);
-  s.presented = true;
-  s.lastPresent = s.port.ticks();
+void Kit::present() { state_->present(); }
+
+void Kit::State::present() {
+  port.present(screen);
+  presented = true;
+  lastPresentMs = port.milliseconds();
 }
 
 void Kit::presentSoon() {
-  // The port's clock ticks about every 55 ms: presenting once per tick keeps
-  // a batch loop's screen moving without spending its time on output.
   State& s = *state_;
-  if (!s.presented || s.port.ticks() != s.lastPresent) present();
+  if (!s.presented || s.port.milliseconds() - s.lastPresentMs >= PRESENT_INTERVAL_MS) s.present();
 }
 
 KitError Kit::lastError() const { return state_->error; }
@@ -101,8 +100,7 @@ bool Kit::mousePresent() { return state_->port.mousePresent(); }
 void Kit::setMouseMode(MouseMode mode) {
   State& s = *state_;
   s.mouseMode = mode;
-  s.virtualRow = 12;
-  s.virtualCol = 40;
+  s.centreVirtualPointer();
 }
 
 MouseMode Kit::mouseMode() const { return state_->mouseMode; }
@@ -127,8 +125,7 @@ void Kit::placeMousePointer(int row, int col) {
   (void)col;
   State& s = *state_;
   s.pointerKnown = false;
-  s.virtualRow = 12;
-  s.virtualCol = 40;
+  s.centreVirtualPointer();
 }
 
 // --- help category -----------------------------------------------------------------

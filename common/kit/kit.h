@@ -32,8 +32,8 @@ enum class BorderStyle : int {
   None = 5,                            // the whole rectangle is the inside
 };
 inline constexpr int BORDER_STYLES = 6;
-// The eight border glyphs of a style (0-4); nullptr for None or an unknown style.
-const std::uint8_t* borderGlyphs(int borderStyle);
+// The eight border glyphs of a style; nullptr for None or an unknown style.
+const std::uint8_t* borderGlyphs(BorderStyle borderStyle);
 
 enum class TitlePosition { Left, Centre, Right };
 
@@ -52,11 +52,6 @@ const char* kitErrorText(KitError error);
 
 // Handle of an open window; 0 means the open failed.
 using WindowHandle = int;
-
-// The monochrome mapping: a background of green, cyan, brown or light grey
-// gives black on light grey, any other light grey on black (white on black
-// with the intensity bit); the blink bit is kept.
-TextAttr monochromeAttr(TextAttr attr);
 
 // How mouse actions read (the kit's mouse levels).
 enum class MouseMode {
@@ -90,9 +85,11 @@ class Kit {
   TerminalPort& port();
   // Presents the screen now.
   void present();
-  // Presents at most about every 30 ms of the port's clock: batch output
-  // that nobody can read that fast is never a reason to slow down.
+  // Presents when the last present is PRESENT_INTERVAL_MS or more ago by the
+  // port's clock: batch output that nobody can read that fast is never a
+  // reason to slow down, and the screen still keeps up with it.
   void presentSoon();
+  static constexpr std::uint64_t PRESENT_INTERVAL_MS = 30;
 
   KitError lastError() const;
   const char* lastErrorText() const;
@@ -102,13 +99,12 @@ class Kit {
   // --- windows ----------------------------------------------------------------
   void setFillChar(std::uint8_t ch);
   std::uint8_t fillChar() const;
-  WindowHandle openWindow(int top, int left, int bottom, int right, int borderStyle,
-                          TextAttr borderAttr, TextAttr insideAttr);
+  // Opens a window over the rectangle from top, left to bottom, right, its
+  // inside filled with the fill character. Returns 0, with the kit's last
+  // error, for a rectangle off the screen or without an inside (Invalid
+  // coordinates) or a style outside the six (Invalid box type).
   WindowHandle openWindow(int top, int left, int bottom, int right, BorderStyle borderStyle,
-                          TextAttr borderAttr, TextAttr insideAttr) {
-    return openWindow(top, left, bottom, right, static_cast<int>(borderStyle), borderAttr,
-                      insideAttr);
-  }
+                          TextAttr borderAttr, TextAttr insideAttr);
   // Closes the active window, bringing back what was under it and its shadow.
   // The screen cursor goes to the cursor of the window now active (with none
   // left, to where it stood when the window was opened).

@@ -11,12 +11,18 @@
 
 namespace vantorel::kit {
 
+// The middle of the screen (row 12, column 40), where the virtual mouse
+// pointer starts and where it is put back after each movement that read as
+// a key.
+inline constexpr int MOUSE_CENTRE_ROW = SCREEN_ROWS / 2;
+inline constexpr int MOUSE_CENTRE_COL = SCREEN_COLS / 2;
+
 // One open window: its rectangle, what it covered, and its own cursor, text
 // attribute and help category.
 struct Window {
   WindowHandle handle = 0;
   int top = 0, left = 0, bottom = 0, right = 0;
-  int style = 0;
+  BorderStyle style = BorderStyle::Single;
   TextAttr borderAttr = 0;
   TextAttr insideAttr = 0;
   TextAttr textAttr = 0;
@@ -37,7 +43,7 @@ struct Window {
   };
   std::vector<SavedCell> underShadow;
 
-  bool bordered() const { return style != static_cast<int>(BorderStyle::None); }
+  bool bordered() const { return style != BorderStyle::None; }
   int inTop() const { return bordered() ? top + 1 : top; }
   int inLeft() const { return bordered() ? left + 1 : left; }
   int inRows() const { return bottom - top + 1 - (bordered() ? 2 : 0); }
@@ -71,10 +77,10 @@ struct Kit::State {
   // pushes away from the centre.
   bool pointerKnown = false;
   int pointerRow = 0, pointerCol = 0;
-  int virtualRow = 12, virtualCol = 40;
+  int virtualRow = MOUSE_CENTRE_ROW, virtualCol = MOUSE_CENTRE_COL;
 
   bool presented = false;
-  Ticks lastPresent = 0;
+  std::uint64_t lastPresentMs = 0;  // by the port's clock
   bool begun = false;
   bool ended = false;
 
@@ -84,6 +90,8 @@ struct Kit::State {
     error = e;
     return false;
   }
+  // Shows the screen through the port now.
+  void present();
   // Puts the screen cursor on the active window's cursor.
   void syncCursor();
   // Writes one byte at the window cursor, interpreting BEL, BS, TAB, LF, CR.
@@ -93,6 +101,10 @@ struct Kit::State {
   // Writes text on one screen row from column col of a window's inside,
   // clipped to the inside, without interpreting any byte.
   void writeClipped(const Window& w, int row, int col, TextAttr attr, std::string_view text);
+  void centreVirtualPointer() {
+    virtualRow = MOUSE_CENTRE_ROW;
+    virtualCol = MOUSE_CENTRE_COL;
+  }
   // Mouse report to key; 0 when the report gives none.
   KeyCode mouseKey(const MouseReport& report);
   // The key read under every public read: presents, reads, turns mouse

@@ -4,19 +4,13 @@
 // as the DOS screen memory would hold them: a code page 437 byte and a text
 // attribute per cell, plus the hardware cursor. A terminal port presents it;
 // tests read it back.
-//
-// TextAttr: foreground in bits 0-3, background in bits 4-6, blink in bit 7,
-// with the PC's sixteen colours (0 black, 1 blue, 2 green, 3 cyan, 4 red,
-// 5 magenta, 6 brown, 7 light grey, 8-15 their bright forms).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-namespace vantorel {
-using TextAttr = std::uint8_t;
-}
+#include "common/kit/text_attr.h"
 
 namespace vantorel::kit {
 

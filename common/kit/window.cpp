@@ -48,9 +48,10 @@ void drawWindow(Screen& screen, const Window& w, std::uint8_t fill) {
 
 }  // namespace
 
-const std::uint8_t* borderGlyphs(int borderStyle) {
-  if (borderStyle < 0 || borderStyle >= static_cast<int>(BorderStyle::None)) return nullptr;
-  return kBorderGlyphs[borderStyle];
+const std::uint8_t* borderGlyphs(BorderStyle borderStyle) {
+  const int style = static_cast<int>(borderStyle);
+  if (style < 0 || style >= static_cast<int>(BorderStyle::None)) return nullptr;
+  return kBorderGlyphs[style];
 }
 
 void Kit::State::syncCursor() {
@@ -63,7 +64,7 @@ void Kit::State::syncCursor() {
 void Kit::setFillChar(std::uint8_t ch) { state_->fill = ch; }
 std::uint8_t Kit::fillChar() const { return state_->fill; }
 
-WindowHandle Kit::openWindow(int top, int left, int bottom, int right, int borderStyle,
+WindowHandle Kit::openWindow(int top, int left, int bottom, int right, BorderStyle borderStyle,
                              TextAttr borderAttr, TextAttr insideAttr) {
   State& s = *state_;
   if (!Screen::onScreen(top, left) || !Screen::onScreen(bottom, right) || top > bottom ||
@@ -71,7 +72,8 @@ WindowHandle Kit::openWindow(int top, int left, int bottom, int right, int borde
     s.fail(KitError::InvalidCoordinates);
     return 0;
   }
-  if (borderStyle < 0 || borderStyle >= BORDER_STYLES) {
+  // A style made from a number may be none of the six.
+  if (static_cast<int>(borderStyle) < 0 || static_cast<int>(borderStyle) >= BORDER_STYLES) {
     s.fail(KitError::InvalidBoxType);
     return 0;
   }

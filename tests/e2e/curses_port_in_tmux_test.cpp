@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "common/kit/keys.h"
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_pane.h"
 
@@ -23,6 +24,23 @@ const TerminalKind kTerminals[] = {
     {"xterm-256color", 0, true, "export NO_COLOR=1"},
 };
 
+// "" once the pane shows the program's last dumped screen, rows and columns
+// from the top left, as that kind of terminal shows it (polled); else the
+// last difference.
+std::string paneShowsModel(const TmuxPane& pane, const TerminalKind& kind, int rows = 25,
+                           int cols = 80) {
+  std::string difference = "no dump";
+  waitFor([&] {
+    const auto model = parseDump(pane.file("dump"));
+    if (model.empty()) return false;
+    difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, rows, cols, kind);
+    return difference.empty();
+  });
+  return difference;
+}
+
+const TerminalKind kTmux{"tmux-256color", 16, true};
+
 class CursesPortTest : public testing::TestWithParam<TerminalKind> {
  protected:
   void SetUp() override {
@@ -38,18 +56,6 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
     return pane;
   }
 
-  // "" once the pane shows the model (polled); else the last difference.
-  std::string paneShowsModel(const TmuxPane& pane, int rows = 25, int cols = 80) {
-    std::string difference = "no dump";
-    waitFor([&] {
-      const auto model = parseDump(pane.file("dump"));
-      if (model.empty()) return false;
-      difference =
-          compareRows(parseCapture(pane.capture(true)), 0, model, 0, rows, cols, GetParam());
-      return difference.empty();
-    });
-    return difference;
-  }
 
   // After the program ended: the pane, its modes and the terminal's stty
   // settings are exactly as before it started.
@@ -73,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, CursesPortTest, testing::ValuesIn(kTerminals
 
 TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour) {
   auto pane = startDemo(400);
-  EXPECT_EQ(paneShowsModel(*pane), "");
+  EXPECT_EQ(paneShowsModel(*pane, GetParam()), "");
 
   // A few cells named outright, should the model itself be wrong.
   const PaneRows cells = parseCapture(pane->capture(true));
@@ -191,15 +197,7 @@ TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_EQ(pane.file("stty.stopped"), pane.file("stty.before"));
 
   pane.sendKeys("fg Enter");
-  const TerminalKind kind{"tmux-256color", 16, true};
-  std::string difference;
-  EXPECT_TRUE(waitFor([&] {
-    const auto model = parseDump(pane.file("dump"));
-    difference = model.empty()
-                     ? "no dump"
-                     : compareRows(parseCapture(pane.capture(true)), 0, model, 0, 25, 80, kind);
-    return difference.empty();
-  })) << difference;
+  EXPECT_EQ(paneShowsModel(pane, kTmux), "");
   EXPECT_EQ(pane.format("#{alternate_on}"), "1");
   pane.sendKeys("F2");
   auto lines = pane.logLines(3);
@@ -209,11 +207,26 @@ TEST(CursesPortJobControl, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   EXPECT_TRUE(waitFor([&] { return pane.format("#{alternate_on}") == "0"; }));
 }
 
-TEST(CursesPortInput, AFloodOfTenThousandKeysIsReadKeyByKey) {
-  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  TmuxPane pane("tmux-256color", demo(1));
-  ASSERT_TRUE(pane.start());
-  ASSERT_EQ(pane.logLines(2).size(), 2u);
+// The demo on tmux-256color, started and past its timed key.
+class CursesPortOnTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    pane_ = std::make_unique<TmuxPane>("tmux-256color", demo(1));
+    ASSERT_TRUE(pane_->start());
+    ASSERT_EQ(pane_->logLines(2).size(), 2u) << "the program did not get past its timed key";
+  }
+  // q: the program ends normally.
+  void quit() {
+    pane_->sendKeys("q");
+    ASSERT_TRUE(pane_->waitDone());
+    EXPECT_EQ(pane_->status(), 0);
+  }
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(CursesPortOnTmux, AFloodOfTenThousandKeysIsReadKeyByKey) {
+  TmuxPane& pane = *pane_;
   std::string flood;
   for (int i = 0; i < 10000; ++i) flood += static_cast<char>('a' + i % 26);
   for (char& ch : flood)
@@ -236,16 +249,11 @@ TEST(CursesPortInput, AFloodOfTenThousandKeysIsReadKeyByKey) {
       ADD_FAILURE() << "key " << i << ": " << lines[2 + i] << ", expected " << expected;
   }
   EXPECT_EQ(wrong, 0u);
-  pane.sendKeys("q");
-  ASSERT_TRUE(pane.waitDone());
-  EXPECT_EQ(pane.status(), 0);
+  quit();
 }
 
-TEST(CursesPortInput, MouseButtonsAndMovementReadAsKeys) {
-  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  TmuxPane pane("tmux-256color", demo(1));
-  ASSERT_TRUE(pane.start());
-  ASSERT_EQ(pane.logLines(2).size(), 2u);
+TEST_F(CursesPortOnTmux, MouseButtonsAndMovementReadAsKeys) {
+  TmuxPane& pane = *pane_;
   ASSERT_TRUE(waitFor([&] { return pane.format("#{mouse_all_flag}") == "1"; }));
   // Reports as the terminal sends them (ESC [ M, button + 32, column + 33,
   // row + 33): a left press and release at row 5 column 5, a right press
@@ -266,17 +274,11 @@ TEST(CursesPortInput, MouseButtonsAndMovementReadAsKeys) {
     ASSERT_EQ(lines.size(), expected) << "no key for " << c.hex;
     EXPECT_EQ(lines.back(), std::string("KEY ") + c.code) << c.hex;
   }
-  pane.sendKeys("q");
-  ASSERT_TRUE(pane.waitDone());
-  EXPECT_EQ(pane.status(), 0);
+  quit();
 }
 
-TEST(CursesPortResize, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
-  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  TmuxPane pane("tmux-256color", demo(1));
-  ASSERT_TRUE(pane.start());
-  ASSERT_EQ(pane.logLines(2).size(), 2u);
-  const TerminalKind kind{"tmux-256color", 16, true};
+TEST_F(CursesPortOnTmux, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
+  TmuxPane& pane = *pane_;
   pane.tmux("resize-window -t e2e -x 60 -y 20");
   std::string lastRow;
   std::string difference;
@@ -285,23 +287,15 @@ TEST(CursesPortResize, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain)
     if (model.empty()) return false;
     const std::string text = pane.capture(false);
     lastRow = text.substr(text.rfind('\n', text.size() - 2) + 1);
-    difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, 19, 60, kind);
+    difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, 19, 60, kTmux);
     return difference.empty() &&
            lastRow.rfind("The terminal is 60 x 20: it must be at least 80 x 25", 0) == 0;
   })) << difference
       << "\nlast row: " << lastRow;
 
   pane.tmux("resize-window -t e2e -x 80 -y 25");
-  EXPECT_TRUE(waitFor([&] {
-    const auto model = parseDump(pane.file("dump"));
-    difference = model.empty()
-                     ? "no dump"
-                     : compareRows(parseCapture(pane.capture(true)), 0, model, 0, 25, 80, kind);
-    return difference.empty();
-  })) << difference;
-  pane.sendKeys("q");
-  ASSERT_TRUE(pane.waitDone());
-  EXPECT_EQ(pane.status(), 0);
+  EXPECT_EQ(paneShowsModel(pane, kTmux), "");
+  quit();
 }
 
 }  // namespace

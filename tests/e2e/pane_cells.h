@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/cp437.h"
-#include "common/kit/kit.h"
+#include "common/kit/text_attr.h"
 
 namespace vantorel::e2e {
 
@@ -115,6 +116,17 @@ struct TerminalKind {
   bool showsBlink;
   const char* extraEnvironment = "";
 };
+
+// "xterm-256color, 16 colours, blink" in test listings.
+inline void PrintTo(const TerminalKind& kind, std::ostream* out) {
+  *out << kind.term << ", ";
+  if (kind.colours == 0)
+    *out << "monochrome";
+  else
+    *out << kind.colours << " colours";
+  if (kind.showsBlink) *out << ", blink";
+  if (*kind.extraEnvironment) *out << ", " << kind.extraEnvironment;
+}
 
 inline Look expectedLook(std::uint8_t attr, const TerminalKind& kind) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

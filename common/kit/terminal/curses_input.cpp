@@ -97,13 +97,6 @@ InputEvent CursesPort::readEvent(std::optional<Ticks> deadline) {
   }
 }
 
-bool CursesPort::inputWaiting() {
-  State& s = *state_;
-  if (!s.active) return false;
-  if (s.pending.empty()) s.readUnit(0);
-  return !s.pending.empty();
-}
-
 void CursesPort::discardTypeahead() {
   State& s = *state_;
   if (!s.active) return;

@@ -24,24 +24,22 @@ enum Base {
 // clang-format on
 constexpr std::array<KeyForms, BASE_COUNT> kForms = [] {
   std::array<KeyForms, BASE_COUNT> t{};
-  t[UP] = {0x4800, 0x4800, 0x8D00, 0x9800};
-  t[DOWN] = {0x5000, 0x5000, 0x9100, 0xA000};
-  t[LEFT] = {0x4B00, 0x4B00, 0x7300, 0x9B00};
-  t[RIGHT] = {0x4D00, 0x4D00, 0x7400, 0x9D00};
-  t[HOME] = {0x4700, 0x4700, 0x7700, 0x9700};
-  t[END] = {0x4F00, 0x4F00, 0x7500, 0x9F00};
-  t[PGUP] = {0x4900, 0x4900, 0x8400, 0x9900};
-  t[PGDN] = {0x5100, 0x5100, 0x7600, 0xA100};
-  t[INS] = {0x5200, 0x5200, 0x9200, 0xA200};
-  t[DEL] = {0x5300, 0x5300, 0x9300, 0xA300};
-  t[TAB] = {0x0F09, 0x0F00, 0x9400, 0xA500};
-  for (int i = 0; i < 10; ++i) {
-    const KeyCode step = static_cast<KeyCode>(i << 8);
-    t[F1 + i] = {static_cast<KeyCode>(0x3B00 + step), static_cast<KeyCode>(0x5400 + step),
-                 static_cast<KeyCode>(0x5E00 + step), static_cast<KeyCode>(0x6800 + step)};
+  // A cursor key with Shift is the key itself.
+  t[UP] = {key::UP, key::UP, key::CTRL_UP, key::ALT_UP};
+  t[DOWN] = {key::DOWN, key::DOWN, key::CTRL_DOWN, key::ALT_DOWN};
+  t[LEFT] = {key::LEFT, key::LEFT, key::CTRL_LEFT, key::ALT_LEFT};
+  t[RIGHT] = {key::RIGHT, key::RIGHT, key::CTRL_RIGHT, key::ALT_RIGHT};
+  t[HOME] = {key::HOME, key::HOME, key::CTRL_HOME, key::ALT_HOME};
+  t[END] = {key::END, key::END, key::CTRL_END, key::ALT_END};
+  t[PGUP] = {key::PGUP, key::PGUP, key::CTRL_PGUP, key::ALT_PGUP};
+  t[PGDN] = {key::PGDN, key::PGDN, key::CTRL_PGDN, key::ALT_PGDN};
+  t[INS] = {key::INS, key::INS, key::CTRL_INS, key::ALT_INS};
+  t[DEL] = {key::DEL, key::DEL, key::CTRL_DEL, key::ALT_DEL};
+  t[TAB] = {key::TAB, key::SHIFT_TAB, key::CTRL_TAB, key::ALT_TAB};
+  for (int n = 1; n <= 12; ++n) {
+    t[F1 + n - 1] = {key::functionKey(n), key::shiftFunctionKey(n), key::ctrlFunctionKey(n),
+                     key::altFunctionKey(n)};
   }
-  t[F11] = {0x8500, 0x8700, 0x8900, 0x8B00};
-  t[F12] = {0x8600, 0x8800, 0x8A00, 0x8C00};
   return t;
 }();
 
@@ -57,10 +55,13 @@ KeyCode withModifier(Base base, int modifier) {
 }
 
 constexpr ExtendedKeyName kExtendedNames[] = {
-    {"kUP5", 0x8D00},  {"kDN5", 0x9100},  {"kLFT5", 0x7300}, {"kRIT5", 0x7400}, {"kHOM5", 0x7700},
-    {"kEND5", 0x7500}, {"kPRV5", 0x8400}, {"kNXT5", 0x7600}, {"kIC5", 0x9200},  {"kDC5", 0x9300},
-    {"kUP3", 0x9800},  {"kDN3", 0xA000},  {"kLFT3", 0x9B00}, {"kRIT3", 0x9D00}, {"kHOM3", 0x9700},
-    {"kEND3", 0x9F00}, {"kPRV3", 0x9900}, {"kNXT3", 0xA100}, {"kIC3", 0xA200},  {"kDC3", 0xA300},
+    {"kUP5", kForms[UP].ctrl},     {"kDN5", kForms[DOWN].ctrl},  {"kLFT5", kForms[LEFT].ctrl},
+    {"kRIT5", kForms[RIGHT].ctrl}, {"kHOM5", kForms[HOME].ctrl}, {"kEND5", kForms[END].ctrl},
+    {"kPRV5", kForms[PGUP].ctrl},  {"kNXT5", kForms[PGDN].ctrl}, {"kIC5", kForms[INS].ctrl},
+    {"kDC5", kForms[DEL].ctrl},    {"kUP3", kForms[UP].alt},     {"kDN3", kForms[DOWN].alt},
+    {"kLFT3", kForms[LEFT].alt},   {"kRIT3", kForms[RIGHT].alt}, {"kHOM3", kForms[HOME].alt},
+    {"kEND3", kForms[END].alt},    {"kPRV3", kForms[PGUP].alt},  {"kNXT3", kForms[PGDN].alt},
+    {"kIC3", kForms[INS].alt},     {"kDC3", kForms[DEL].alt},
 };
 
 // The ncurses key numbers every terminal description shares.
@@ -124,17 +125,17 @@ std::optional<KeyCode> standardKey(int key) {
 // The BIOS code of Alt with a main-block key, given the character the key
 // types unshifted (or a capital letter); 0 when the PC has none.
 KeyCode altOf(char32_t ch) {
-  if (ch >= '1' && ch <= '9') return static_cast<KeyCode>((0x78 + (ch - '1')) << 8);
-  if (ch == '0') return 0x8100;
-  if (ch == '-') return 0x8200;
-  if (ch == '=') return 0x8300;
+  if (ch >= '1' && ch <= '9') return static_cast<KeyCode>(key::ALT_1 + ((ch - '1') << 8));
+  if (ch == '0') return key::ALT_0;
+  if (ch == '-') return key::ALT_MINUS;
+  if (ch == '=') return key::ALT_EQUALS;
   if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
   if ((ch >= 'a' && ch <= 'z') ||
       (ch < 0x7F &&
        std::string_view("[];'`\\,./").find(static_cast<char>(ch)) != std::string_view::npos))
     return altLetter(static_cast<char>(ch));
-  if (ch == 0x0D) return 0x1C00;
-  if (ch == 0x08 || ch == 0x7F) return 0x0E00;
+  if (ch == 0x0D) return key::ALT_ENTER;
+  if (ch == 0x08 || ch == 0x7F) return key::ALT_BACKSPACE;
   if (ch == 0x09) return kForms[TAB].alt;
   return 0;
 }
@@ -154,15 +155,15 @@ std::optional<KeyCode> plainChar(char32_t ch) {
     case 0x1B:
       return key::ESC;
     case 0x00:
-      return KeyCode{0x0300};  // Ctrl-2
+      return key::CTRL_2;
     case 0x1C:
-      return KeyCode{0x2B1C};  // Ctrl-Backslash
+      return key::CTRL_BACKSLASH;
     case 0x1D:
-      return KeyCode{0x1B1D};  // Ctrl-]
+      return key::CTRL_RIGHT_BRACKET;
     case 0x1E:
-      return KeyCode{0x071E};  // Ctrl-6
+      return key::CTRL_6;
     case 0x1F:
-      return KeyCode{0x0C1F};  // Ctrl-Minus
+      return key::CTRL_MINUS;
     default:
       break;
   }

@@ -4,7 +4,6 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "common/cp437.h"
+#include "common/write_all.h"
 #include "common/kit/terminal/curses_signals.h"
 #include "common/kit/terminal/curses_state.h"
 
@@ -37,12 +37,7 @@ void chooseLocale() {
 // A terminal that is gone (EIO) ends the write; nothing else can be done
 // about it.
 void CursesPort::State::writeRaw(std::string_view text) const {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  writeAll(fd, text.data(), text.size());
 }
 
 std::string capability(const char* name) {
@@ -246,12 +241,20 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   s.haveLast = false;
 }
 
-Ticks CursesPort::ticks() {
+namespace {
+
+unsigned long long monotonicNanoseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return ticksOfNanoseconds(static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
-                            static_cast<unsigned long long>(now.tv_nsec));
+  return static_cast<unsigned long long>(now.tv_sec) * 1000000000ull +
+         static_cast<unsigned long long>(now.tv_nsec);
 }
+
+}  // namespace
+
+Ticks CursesPort::ticks() { return ticksOfNanoseconds(monotonicNanoseconds()); }
+
+std::uint64_t CursesPort::milliseconds() { return monotonicNanoseconds() / 1000000ull; }
 
 bool CursesPort::mousePresent() { return state_->active && state_->mouse; }
 

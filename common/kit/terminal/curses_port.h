@@ -33,9 +33,9 @@ class CursesPort : public TerminalPort {
   void end(EndMode mode, const Screen& lastScreen) override;
   void present(const Screen& screen) override;
   InputEvent readEvent(std::optional<Ticks> deadline) override;
-  bool inputWaiting() override;
   void discardTypeahead() override;
   Ticks ticks() override;
+  std::uint64_t milliseconds() override;
   bool mousePresent() override;
   void showMousePointer(bool shown) override;
   void beep() override;

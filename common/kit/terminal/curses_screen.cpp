@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "common/cp437.h"
-#include "common/kit/kit.h"
 #include "common/kit/terminal/curses_state.h"
 
 namespace vantorel::kit {

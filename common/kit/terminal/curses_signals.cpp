@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/signals.h"
+#include "common/write_all.h"
 
 namespace vantorel::kit::curses_signals {
 
@@ -31,18 +32,6 @@ volatile sig_atomic_t gArmed = 0;
 volatile sig_atomic_t gResumed = 0;
 bool gAtExitRegistered = false;
 signals::CleanupId gCleanup = 0;
-
-void writeAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
 
 void restoreNow() {
   if (!gArmed) return;

@@ -84,8 +84,8 @@ InputEvent MemoryPort::readEvent(std::optional<Ticks> deadline) {
   }
 }
 
-bool MemoryPort::inputWaiting() {
-  return !script_.empty() && script_.front().kind != Step::Kind::Wait;
+std::uint64_t MemoryPort::milliseconds() {
+  return (static_cast<std::uint64_t>(now_) * 65536000u + 1193179u) / 1193180u;
 }
 
 void MemoryPort::discardTypeahead() {

@@ -57,9 +57,10 @@ class MemoryPort : public TerminalPort {
   void end(EndMode mode, const Screen& lastScreen) override;
   void present(const Screen& screen) override;
   InputEvent readEvent(std::optional<Ticks> deadline) override;
-  bool inputWaiting() override;
   void discardTypeahead() override;
   Ticks ticks() override { return now_; }
+  // When the tick count now began.
+  std::uint64_t milliseconds() override;
   bool mousePresent() override { return mousePresent_; }
   void showMousePointer(bool shown) override { pointerShown_ = shown; }
   void beep() override { ++beeps_; }

@@ -52,12 +52,13 @@ class TerminalPort {
   // Waits for the next input until the tick count reaches deadline (no
   // deadline: wait for ever). Returns Kind::Timeout when the deadline passed.
   virtual InputEvent readEvent(std::optional<Ticks> deadline) = 0;
-  // True when input is waiting to be read.
-  virtual bool inputWaiting() = 0;
   // Drops every key and mouse report typed ahead.
   virtual void discardTypeahead() = 0;
 
   virtual Ticks ticks() = 0;
+  // The same clock read finer: milliseconds from a start of the port's
+  // choosing, for what must happen more often than once a tick.
+  virtual std::uint64_t milliseconds() = 0;
 
   virtual bool mousePresent() = 0;
   // Shows or hides the mouse pointer (where the terminal can at all).
@@ -66,7 +67,7 @@ class TerminalPort {
   virtual void beep() = 0;
 
   // True when the terminal shows no colours (or NO_COLOR asks for none): the
-  // kit's monochrome attribute mapping then applies to what is presented.
+  // port then shows every attribute through monochromeAttr().
   virtual bool monochrome() const = 0;
 };
 

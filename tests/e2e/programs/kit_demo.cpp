@@ -79,8 +79,8 @@ std::string hex(int code) {
   throw ProgramExit{1};
 }
 
-WindowHandle open(Kit& kit, int top, int left, int bottom, int right, int style, TextAttr border,
-                  TextAttr inside) {
+WindowHandle open(Kit& kit, int top, int left, int bottom, int right, BorderStyle style,
+                  TextAttr border, TextAttr inside) {
   WindowHandle handle = kit.openWindow(top, left, bottom, right, style, border, inside);
   if (handle == 0) errorEnd(kit, kit.lastErrorText());
   return handle;
@@ -88,11 +88,11 @@ WindowHandle open(Kit& kit, int top, int left, int bottom, int right, int style,
 
 void drawScreen(Kit& kit) {
   kit.setFillChar(0xB1);
-  open(kit, 0, 0, 24, 79, 5, 0x19, 0x19);
+  open(kit, 0, 0, 24, 79, BorderStyle::None, 0x19, 0x19);
   kit.setFillChar(' ');
   kit.printAt(24, 0, 0x70, " q quit   e error end   f form   other keys: their codes           ");
 
-  open(kit, 2, 4, 9, 44, 1, 0x3F, 0x30);
+  open(kit, 2, 4, 9, 44, BorderStyle::Double, 0x3F, 0x30);
   kit.addShadow(0x08);
   kit.setTitle(" Kit demo ", TitlePosition::Centre, 0x3E);
   kit.printAt(0, 1, 0x30, "Black on cyan");
@@ -102,21 +102,21 @@ void drawScreen(Kit& kit) {
   kit.printAt(3, 1, 0xCE, "Blinking");
   kit.printAt(4, 1, 0x30, "\xb0\xb1\xb2\xdb\xdc\xdd\xde\xdf \x82\x9b\xe1\xfb");
 
-  open(kit, 2, 50, 5, 76, 2, 0x2F, 0x20);
+  open(kit, 2, 50, 5, 76, BorderStyle::SingleHorizontalDoubleVertical, 0x2F, 0x20);
   kit.addShadow(0x08);
   kit.setTitle("Style 2", TitlePosition::Left, 0x2E);
-  open(kit, 7, 50, 10, 76, 3, 0x5F, 0x50);
+  open(kit, 7, 50, 10, 76, BorderStyle::DoubleHorizontalSingleVertical, 0x5F, 0x50);
   kit.setTitle("Style 3", TitlePosition::Right, 0x5E);
-  open(kit, 12, 56, 16, 76, 4, 0x4E, 0x47);
+  open(kit, 12, 56, 16, 76, BorderStyle::HalfBlock, 0x4E, 0x47);
   kit.printAt(0, 0, 0x4F, "Half blocks");
 
-  open(kit, 12, 2, 22, 50, 0, 0x1F, 0x1E);
+  open(kit, 12, 2, 22, 50, BorderStyle::Single, 0x1F, 0x1E);
   kit.addShadow(0x08);
   kit.setTitle(" Keys ", TitlePosition::Left, 0x1F);
 }
 
 void readForm(Kit& kit) {
-  open(kit, 4, 20, 9, 60, 0, 0x70, 0x70);
+  open(kit, 4, 20, 9, 60, BorderStyle::Single, 0x70, 0x70);
   kit.addShadow(0x08);
   kit.setTitle(" Form ", TitlePosition::Centre, 0x70);
   static char name[21] = "";

@@ -1,6 +1,4 @@
-// The monochrome mapping: what each colour attribute becomes on a display
-// that has only normal, bright and reverse video.
-#include "common/kit/kit.h"
+#include "common/kit/text_attr.h"
 
 namespace vantorel::kit {
 

@@ -15,7 +15,7 @@ class KeyReadTest : public ::testing::Test {
 
 TEST_F(KeyReadTest, AKeyReadPresentsTheScreenFirst) {
   port_.key(asciiKey('a'));
-  kit_.openWindow(2, 2, 6, 20, 0, 0x30, 0x30);
+  kit_.openWindow(2, 2, 6, 20, BorderStyle::Single, 0x30, 0x30);
   kit_.printAt(0, 0, 0x31, "shown");
   EXPECT_EQ(kit_.getKey(), asciiKey('a'));
   ASSERT_FALSE(port_.frames().empty());
@@ -45,11 +45,11 @@ TEST_F(KeyReadTest, AHotKeyWithoutPassOnIsConsumedAndTheReadGoesOn) {
 }
 
 TEST_F(KeyReadTest, TheCursorsPlaceShapeAndVisibilityAreKeptAroundAHandler) {
-  kit_.openWindow(6, 0, 19, 77, 1, 0x30, 0x30);
+  kit_.openWindow(6, 0, 19, 77, BorderStyle::Double, 0x30, 0x30);
   kit_.gotoxy(3, 32);
   kit_.setCursorShape(CursorShape::Block);
   kit_.addHotKey(key::ALT_X, [&] {
-    kit_.openWindow(9, 16, 11, 65, 0, 0x7E, 0x70);
+    kit_.openWindow(9, 16, 11, 65, BorderStyle::Single, 0x7E, 0x70);
     kit_.print("\n moved");
     kit_.hideCursor();
     kit_.setCursorShape(CursorShape::Underline);
@@ -169,7 +169,7 @@ TEST_F(KeyReadTest, ChoiceTakesAKeyOfTheSetOrTheDefaultOnEnterAndEchoesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
-    kit_.openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F);
+    kit_.openWindow(9, 26, 13, 55, BorderStyle::Single, 0x6F, 0x6F);
     kit_.print(
         "\n Quit demo, are you sure? \x1b"
         "AnY\b");

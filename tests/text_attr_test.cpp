@@ -1,0 +1,22 @@
+#include "common/kit/text_attr.h"
+
+#include <gtest/gtest.h>
+
+namespace vantorel::kit {
+namespace {
+
+TEST(MonochromeTest, BackgroundsGreenCyanBrownAndGreyGoReverseOthersLightOnBlack) {
+  struct Case {
+    TextAttr colour, mono;
+  };
+  const Case cases[] = {
+      {0x30, 0x70}, {0x2F, 0x70}, {0x6E, 0x70}, {0x79, 0x70}, {0x70, 0x70}, {0xB0, 0xF0},
+      {0x09, 0x0F}, {0x1F, 0x0F}, {0x4E, 0x0F}, {0x55, 0x07}, {0x41, 0x07}, {0x07, 0x07},
+      {0x08, 0x0F}, {0x00, 0x07}, {0xCF, 0x8F}, {0x97, 0x87}, {0xFF, 0xF0}, {0x5F, 0x0F},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(monochromeAttr(c.colour), c.mono) << std::hex << int(c.colour);
+}
+
+}  // namespace
+}  // namespace vantorel::kit
