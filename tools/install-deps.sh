@@ -41,6 +41,9 @@ check_without_dpkg() {
     warn "Google Benchmark (benchmark/benchmark.h) is missing"
   fi
   command -v tmux >/dev/null 2>&1 || warn "tmux is missing: the end-to-end tests will be skipped"
+  for tool in mandoc groff; do
+    command -v "$tool" >/dev/null 2>&1 || warn "$tool is missing: the manual pages' test will fail"
+  done
   return 0
 }
 
