@@ -1,7 +1,8 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
-# Plain `make` builds the programs at build/vantorun and build/vantoset.
-# `make install` puts them under PREFIX (below DESTDIR when it is given);
-# `make package` builds the Debian package in build-package/packages/.
+# Plain `make` builds the programs at build/vantorun, build/vantoset and
+# build/vantoview. `make install` puts them under PREFIX (below DESTDIR when
+# it is given); `make package` builds the Debian package in
+# build-package/packages/.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
@@ -42,6 +43,7 @@ fuzz: deps
 bench: build
 	cmake --build --preset default -j $(JOBS)
 	sh bench/compare-with-grep.sh build
+	sh bench/compare-with-iconv.sh build
 
 # The programs, their help, the manual pages and the examples, under
 # $(DESTDIR)$(PREFIX). An existing build is not configured again, so that

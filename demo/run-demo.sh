@@ -1,5 +1,7 @@
 #!/bin/sh
-# Runs the lister on the sample BBS of demo/ and shows the bulletin it wrote.
+# Runs the lister on the sample BBS of demo/ and shows the bulletin it wrote
+# with vantoview, as callers see it (in a terminal: paged; otherwise as ANSI
+# text), after writing it as a web page beside it.
 # usage: run-demo.sh BUILD_DIR
 #
 # The tree is copied to BUILD_DIR/demo, so demo/ itself never changes. Drive
@@ -8,7 +10,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" && pwd)
-[ -x "$build/vantorun" ] || { echo "no vantorun in $build: build it first" >&2; exit 1; }
+for program in vantorun vantoview; do
+  [ -x "$build/$program" ] || { echo "no $program in $build: build it first" >&2; exit 1; }
+done
 
 tree=$build/demo
 rm -rf "$tree"
@@ -23,6 +27,12 @@ echo "== exit code $status"
 [ "$status" -eq 0 ] || exit "$status"
 
 bulletin=$tree/C/WC30/DISP/HELLO9.BBS
-echo "== C:\\WC30\\DISP\\HELLO9.BBS ($(wc -c <"$bulletin") bytes, code page 437 shown as UTF-8;"
-echo "   the @xx@ codes are Wildcat's colours, @CLS@ clears the caller's screen)"
-tr -d '\r' <"$bulletin" | iconv -f CP437 -t UTF-8
+page=$tree/C/WC30/DISP/HELLO9.html
+"$build/vantoview" --html "$bulletin" >"$page"
+echo "== C:\\WC30\\DISP\\HELLO9.BBS: $(wc -c <"$bulletin") bytes; as a web page: $page"
+if [ -t 1 ]; then
+  echo "== vantoview HELLO9.BBS   (as callers see it: Space next page, b back, q quit)"
+else
+  echo "== vantoview HELLO9.BBS   (as callers see it, in ANSI colours)"
+fi
+exec "$build/vantoview" "$bulletin"

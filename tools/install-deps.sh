@@ -11,7 +11,9 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev \
-libbenchmark-dev tmux ncurses-term ncurses-bin make time mandoc groff-base dpkg-dev file git"
+libbenchmark-dev tmux ncurses-term ncurses-bin make time \
+libpng-dev chromium fonts-dejavu-core tidy \
+mandoc groff-base dpkg-dev file git"
 
 warn() { echo "install-deps: $*" >&2; }
 
@@ -40,7 +42,11 @@ check_without_dpkg() {
   if ! pkg-config --exists benchmark 2>/dev/null && ! has_header benchmark/benchmark.h; then
     warn "Google Benchmark (benchmark/benchmark.h) is missing"
   fi
+  has_header png.h || warn "the libpng headers (png.h) are missing"
   command -v tmux >/dev/null 2>&1 || warn "tmux is missing: the end-to-end tests will be skipped"
+  command -v chromium >/dev/null 2>&1 ||
+    warn "chromium is missing: the HTML page's screenshot test will be skipped"
+  command -v tidy >/dev/null 2>&1 || warn "tidy is missing: the HTML page's validity test will be skipped"
   for tool in mandoc groff; do
     command -v "$tool" >/dev/null 2>&1 || warn "$tool is missing: the manual pages' test will fail"
   done

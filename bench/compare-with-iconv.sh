@@ -1,0 +1,11 @@
+#!/bin/sh
+# Whole-process comparison: vantoview --utf8 and --html on a 10 MiB display
+# file against iconv -f CP437 -t UTF-8 on the same file, with medians and
+# ratios. usage: compare-with-iconv.sh BUILD_DIR
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+for program in vantorun vantoview; do
+  [ -x "$1/$program" ] || { echo "no $program in $1: build it first" >&2; exit 1; }
+done
+exec python3 "$here/compare-with-iconv.py" "$@"

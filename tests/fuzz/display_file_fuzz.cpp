@@ -1,0 +1,118 @@
+// Decodes arbitrary text as a Wildcat display file: whole, cut in two at a
+// point the input chooses, and a byte at a time, and compares all three with
+// a plain reading that looks for a code at every '@' of each line. Then runs
+// the page builder and the writers over it, checking that no row passes the
+// 80th column.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "viewer/ansi_text.h"
+#include "viewer/display_file.h"
+#include "viewer/html_page.h"
+#include "viewer/pages.h"
+
+namespace {
+
+using namespace vantorel;
+using namespace vantorel::viewer;
+
+struct Trace final : DisplaySink {
+  std::string events;  // c attr byte for each cell, n attr for a line end, k for a clear
+  void text(std::string_view cells, TextAttr attr) override {
+    if (cells.empty() || cells.find('\n') != std::string_view::npos) std::abort();
+    for (char c : cells) {
+      events += 'c';
+      events += static_cast<char>(attr);
+      events += c;
+    }
+  }
+  void lineEnd(TextAttr attr) override {
+    events += 'n';
+    events += static_cast<char>(attr);
+  }
+  void clearScreen(TextAttr) override { events += 'k'; }
+};
+
+bool isDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+int valueOf(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+std::string plainReading(std::string_view text) {
+  std::string events;
+  TextAttr attr = START_ATTR;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    if (rest[0] == '\n') {
+      events += 'n';
+      events += static_cast<char>(attr);
+      ++i;
+    } else if (rest.size() >= 4 && rest[0] == '@' && isDigit(rest[1]) && isDigit(rest[2]) &&
+               rest[3] == '@') {
+      attr = static_cast<TextAttr>(valueOf(rest[1]) << 4 | valueOf(rest[2]));
+      i += 4;
+    } else if (rest.starts_with("@CLS@")) {
+      events += 'k';
+      i += 5;
+    } else {
+      events += 'c';
+      events += static_cast<char>(attr);
+      events += rest[0];
+      ++i;
+    }
+  }
+  return events;
+}
+
+std::string decoded(std::string_view text, std::size_t cut, bool byteByByte) {
+  Trace trace;
+  DisplayDecoder decoder(trace);
+  if (byteByByte) {
+    for (std::size_t i = 0; i < text.size(); ++i) decoder.feed(text.substr(i, 1));
+  } else {
+    decoder.feed(text.substr(0, cut));
+    decoder.feed(text.substr(cut));
+  }
+  decoder.finish();
+  return trace.events;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
+  const std::string expected = plainReading(text);
+  if (decoded(text, text.size(), false) != expected) std::abort();
+  if (decoded(text, cut, false) != expected) std::abort();
+  if (decoded(text, 0, true) != expected) std::abort();
+
+  PageBuilder builder;
+  DisplayDecoder pages(builder);
+  pages.feed(text);
+  pages.finish();
+  for (const Page& page : builder.takePages()) {
+    for (int row = 0; row < page.rows(); ++row) {
+      if (page.row(row).size() > 80) std::abort();
+    }
+  }
+
+  static const int devNull = ::open("/dev/null", O_WRONLY);
+  Output out(devNull);
+  HtmlWriter html(out, text.substr(0, 16));
+  DisplayDecoder toHtml(html);
+  toHtml.feed(text);
+  toHtml.finish();
+  html.finish();
+  AnsiWriter ansi(out, data[0] & 1 ? TextCharset::Utf8 : TextCharset::Cp437);
+  DisplayDecoder toAnsi(ansi);
+  toAnsi.feed(text);
+  toAnsi.finish();
+  ansi.finish();
+  out.flush();
+  return 0;
+}

@@ -1,0 +1,180 @@
+#include "viewer/html_page.h"
+
+#include <array>
+#include <cstdio>
+
+#include "common/kit/terminal/curses_colours.h"
+#include "viewer/utf8.h"
+
+namespace vantorel::viewer {
+
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+// VGA blinks every 16 frames of its 70 Hz: on for 0.23 s, off for 0.23 s.
+// Rows are as tall as the glyphs of the usual monospace fonts, so that box
+// lines join from row to row; a run of colour is a block of a row's full
+// height, so that its background leaves no gap between rows.
+constexpr std::string_view STYLE_START =
+    "html{background:#1c1c1c}\n"
+    "body{margin:0;padding:16px}\n"
+    ".screen{box-sizing:content-box;width:80ch;min-height:28.75em;margin:0 auto 16px;padding:0;"
+    "overflow:hidden;background:#000000;color:#AAAAAA;"
+    "font:16px/1.15 \"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace;white-space:pre}\n"
+    ".screen span{display:inline-block;vertical-align:top;height:1.15em}\n";
+constexpr std::string_view STYLE_END =
+    ".k{animation:vga-blink .46s step-end infinite}\n"
+    "@keyframes vga-blink{50%{color:transparent}}\n"
+    "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
+
+std::string hexColour(int dosColour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(vgaRgb(dosColour)));
+  return text;
+}
+
+std::string style() {
+  std::string s(STYLE_START);
+  for (int c = 0; c < 16; ++c) s += std::string(".f") + HEX_DIGITS[c] + "{color:" + hexColour(c) + "}\n";
+  for (int c = 0; c < 8; ++c) s += std::string(".b") + HEX_DIGITS[c] + "{background:" + hexColour(c) + "}\n";
+  return s += STYLE_END;
+}
+
+// The <span> of each attribute; none for light grey on black, the screen's own.
+const std::array<std::string, 256>& spanTags() {
+  static const std::array<std::string, 256> tags = [] {
+    std::array<std::string, 256> t;
+    for (int attr = 0; attr < 256; ++attr) {
+      if (attr == START_ATTR) continue;
+      std::string classes;
+      const auto add = [&](std::string name) {
+        if (!classes.empty()) classes += ' ';
+        classes += name;
+      };
+      if ((attr & 0x0F) != 7) add(std::string("f") + HEX_DIGITS[attr & 0x0F]);
+      if ((attr & 0x70) != 0) add(std::string("b") + HEX_DIGITS[(attr >> 4) & 7]);
+      if (attr & 0x80) add("k");
+      t[attr] = "<span class=\"" + classes + "\">";
+    }
+    return t;
+  }();
+  return tags;
+}
+
+}  // namespace
+
+std::uint32_t vgaRgb(int dosColour) {
+  // The curses port's VGA palette, in 0-1000 steps chosen so that scaling
+  // them to 0-255 by truncation gives the VGA levels.
+  const int c = dosColour & 15;
+  const kit::Rgb1000 rgb = kit::vgaColour(kit::ansiColour(c & 7) + (c & 8));
+  const auto level = [](short v) { return static_cast<std::uint32_t>(v * 255 / 1000); };
+  return level(rgb.r) << 16 | level(rgb.g) << 8 | level(rgb.b);
+}
+
+std::string htmlEscaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length;
+    char32_t cp = decodeUtf8(text, i, length);
+    i += length;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = REPLACEMENT_CHARACTER;
+    switch (cp) {
+      case U'&':
+        out += "&amp;";
+        break;
+      case U'<':
+        out += "&lt;";
+        break;
+      case U'>':
+        out += "&gt;";
+        break;
+      case U'"':
+        out += "&quot;";
+        break;
+      default:
+        appendUtf8(out, cp);
+    }
+  }
+  return out;
+}
+
+HtmlWriter::HtmlWriter(Output& out, std::string_view title) : out_(out) {
+  out_.put(
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>");
+  out_.put(htmlEscaped(title));
+  out_.put("</title>\n<style>\n");
+  out_.put(style());
+  out_.put("</style>\n</head>\n<body>\n<main>\n");
+}
+
+void HtmlWriter::openScreen() {
+  // The parser drops one line feed right after <pre>: this one, so that a
+  // first row that is empty stays.
+  out_.put("<pre class=\"screen\">\n");
+  screenOpen_ = true;
+  ++screens_;
+  column_ = 0;
+  span_ = START_ATTR;
+}
+
+void HtmlWriter::closeScreen() {
+  if (!screenOpen_) return;
+  setSpan(START_ATTR);
+  out_.put("</pre>\n");
+  screenOpen_ = false;
+}
+
+void HtmlWriter::setSpan(TextAttr attr) {
+  if (span_ == attr) return;
+  if (span_ != START_ATTR) out_.put("</span>");
+  if (attr != START_ATTR) out_.put(spanTags()[attr]);
+  span_ = attr;
+}
+
+void HtmlWriter::text(std::string_view cells, TextAttr attr) {
+  if (!screenOpen_) openScreen();
+  setSpan(attr);
+  const GlyphTable& glyphs = htmlGlyphs();
+  while (!cells.empty()) {
+    if (column_ == kit::SCREEN_COLS) {
+      // The 81st cell of a row starts the next row, as a terminal wraps.
+      endRow();
+      setSpan(attr);
+    }
+    const std::string_view part = cells.substr(0, static_cast<std::size_t>(kit::SCREEN_COLS - column_));
+    out_.advance(encodeCells(glyphs, part, out_.room(part.size() * MAX_GLYPH_BYTES)));
+    column_ += static_cast<int>(part.size());
+    cells.remove_prefix(part.size());
+  }
+}
+
+void HtmlWriter::endRow() {
+  setSpan(START_ATTR);
+  out_.put("\n");
+  column_ = 0;
+}
+
+void HtmlWriter::lineEnd(TextAttr) {
+  if (!screenOpen_) openScreen();
+  endRow();
+}
+
+void HtmlWriter::clearScreen(TextAttr) { closeScreen(); }
+
+void HtmlWriter::finish() {
+  closeScreen();
+  if (screens_ == 0) {
+    openScreen();
+    closeScreen();
+  }
+  out_.put("</main>\n</body>\n</html>\n");
+}
+
+}  // namespace vantorel::viewer

@@ -1,0 +1,171 @@
+#include "viewer/viewer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/kit/kit.h"
+#include "common/kit/terminal/curses_port.h"
+#include "viewer/ansi_text.h"
+#include "viewer/html_page.h"
+#include "viewer/output.h"
+#include "viewer/pager.h"
+
+namespace vantorel::viewer {
+
+namespace {
+
+constexpr std::string_view PROGRAM = "vantoview";
+
+void complain(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", PROGRAM.data(), message.c_str());
+}
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct FdGuard {
+  int fd = -1;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The streamed forms, to standard output.
+int writeFormat(Format format, const Command& command, int input) {
+  const Conversion done = convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input));
+  if (done.readError != 0) {
+    complain("cannot read " + command.input + ": " + reasonOf(done.readError));
+    return EXIT_FILE_FAILED;
+  }
+  if (done.writeError != 0) {
+    complain("cannot write standard output: " + reasonOf(done.writeError));
+    return EXIT_FILE_FAILED;
+  }
+  return EXIT_OK;
+}
+
+// The pager on the terminal; false when the terminal cannot be used, before
+// anything was read.
+bool showPaged(const Command& command, int input, int& exitCode) {
+  kit::CursesPort port;
+  kit::Kit kit(port);
+  if (!kit.beginSession()) return false;
+  PageBuilder builder;
+  const int readError = readDisplayFile(input, builder);
+  if (readError != 0) {
+    kit.endSession(kit::EndMode::Restore);
+    complain("cannot read " + command.input + ": " + reasonOf(readError));
+    exitCode = EXIT_FILE_FAILED;
+    return true;
+  }
+  Pager pager(builder.takePages(), baseName(command.input));
+  runPager(kit, pager);
+  kit.endSession(kit::EndMode::Restore);
+  exitCode = EXIT_OK;
+  return true;
+}
+
+}  // namespace
+
+Conversion convertDisplayFile(int input, int output, Format format, std::string_view title) {
+  Output out(output);
+  Conversion done;
+  if (format == Format::Html) {
+    HtmlWriter writer(out, title);
+    done.readError = readDisplayFile(input, writer);
+    writer.finish();
+  } else {
+    AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8);
+    done.readError = readDisplayFile(input, writer);
+    writer.finish();
+  }
+  if (!out.flush()) done.writeError = out.errorNumber();
+  return done;
+}
+
+std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error) {
+  Command command;
+  bool formatGiven = false;
+  bool inputGiven = false;
+  bool optionsEnd = false;
+  const auto setFormat = [&](Format format) {
+    if (formatGiven && command.format != format) {
+      error = "only one of --ansi, --utf8 and --html may be given";
+      return false;
+    }
+    command.format = format;
+    formatGiven = true;
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        optionsEnd = true;
+      } else if (arg == "--ansi") {
+        if (!setFormat(Format::Ansi)) return std::nullopt;
+      } else if (arg == "--utf8") {
+        if (!setFormat(Format::Utf8)) return std::nullopt;
+      } else if (arg == "--html") {
+        if (!setFormat(Format::Html)) return std::nullopt;
+      } else if (arg == "--help" || arg == "-h") {
+        command.help = true;
+      } else {
+        error = "unknown option " + std::string(arg);
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (inputGiven) {
+      error = "only one FILE may be given";
+      return std::nullopt;
+    }
+    command.input = std::string(arg);
+    inputGiven = true;
+  }
+  if (command.help) return command;
+  if (!inputGiven || command.input.empty()) {
+    error = "no FILE given";
+    return std::nullopt;
+  }
+  return command;
+}
+
+int runViewer(int argc, const char* const* argv) {
+  std::string error;
+  const std::optional<Command> parsed = parseCommandLine(argc, argv, error);
+  if (!parsed) {
+    complain(error);
+    std::fputs(USAGE_TEXT.data(), stderr);
+    return EXIT_USAGE;
+  }
+  const Command& command = *parsed;
+  if (command.help) {
+    std::fputs(USAGE_TEXT.data(), stdout);
+    return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_FILE_FAILED;
+  }
+
+  FdGuard input{::open(command.input.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (input.fd < 0) {
+    complain("cannot open " + command.input + ": " + reasonOf(errno));
+    return EXIT_FILE_FAILED;
+  }
+
+  Format format = command.format;
+  if (format == Format::Shown) {
+    int exitCode = EXIT_OK;
+    if (::isatty(STDOUT_FILENO) && showPaged(command, input.fd, exitCode)) return exitCode;
+    format = Format::Utf8;
+  }
+  return writeFormat(format, command, input.fd);
+}
+
+}  // namespace vantorel::viewer

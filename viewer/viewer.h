@@ -1,0 +1,59 @@
+// vantoview's command line and what it does with it.
+//
+//   vantoview [--ansi | --utf8 | --html] FILE
+//
+// Without a format it pages through FILE in the terminal when standard
+// output is one, and writes the --utf8 form to it when it is not (or when the
+// terminal cannot be used). Output goes to standard output.
+//
+// Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
+// output could not be written; 2 a wrong command line (the usage text).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantorel::viewer {
+
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FILE_FAILED = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+inline constexpr std::string_view USAGE_TEXT =
+    "usage: vantoview [--ansi | --utf8 | --html] FILE\n"
+    "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
+    "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
+    "\n"
+    "  (no format)  page through FILE in the terminal (Space, b, arrows, q);\n"
+    "               when the output is not a terminal, write the --utf8 form\n"
+    "  --ansi       ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
+    "  --utf8       the same with UTF-8 text\n"
+    "  --html       one self-contained HTML page\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n";
+
+enum class Format { Shown, Ansi, Utf8, Html };
+
+struct Command {
+  Format format = Format::Shown;
+  std::string input;
+  bool help = false;
+};
+
+// Writes the display file read from input in one of the streamed formats
+// (Ansi, Utf8 or Html; the page's title given) to output. What was read
+// before a read failure is written all the same.
+struct Conversion {
+  int readError = 0;   // errno of a read that failed, or 0
+  int writeError = 0;  // errno of a write that failed, or 0
+};
+Conversion convertDisplayFile(int input, int output, Format format, std::string_view title);
+
+// The command line, or nothing with error saying what is wrong with it.
+std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
+
+// The whole program: returns its exit code.
+int runViewer(int argc, const char* const* argv);
+
+}  // namespace vantorel::viewer
