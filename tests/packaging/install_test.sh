@@ -20,7 +20,7 @@ installed=$destdir$prefix
 
 # What is installed: each program the build has with its manual page, the
 # page of the files, the copyright file and the examples.
-programs=$(built_programs "$build_dir")
+programs=$(echo $(built_programs "$build_dir"))
 for program in $programs; do
   expect_file "$installed" "bin/$program" "share/man/man1/$program.1.gz"
 done
@@ -54,6 +54,16 @@ grep -q "The list of Carrier Droppings" "$scratch/installed/$bulletin" 2>/dev/nu
 cmp -s "$scratch/installed/$bulletin" "$scratch/built/$bulletin" ||
   fail "the installed vantorun's bulletin differs from the built one's"
 
+# The installed vantoview writes the web page of that bulletin as the built one does.
+if [ -x "$installed/bin/vantoview" ]; then
+  "$installed/bin/vantoview" --html "$scratch/installed/$bulletin" >"$scratch/installed.html" ||
+    fail "the installed vantoview --html failed"
+  "$build_dir/vantoview" --html "$scratch/installed/$bulletin" >"$scratch/built.html"
+  grep -q "<title>HELLO9.BBS</title>" "$scratch/installed.html" ||
+    fail "the installed vantoview wrote no page titled HELLO9.BBS"
+  cmp -s "$scratch/installed.html" "$scratch/built.html" ||
+    fail "the installed vantoview's page differs from the built one's"
+fi
 # Every installed program reports the project's version.
 for program in $programs; do
   said=$("$installed/bin/$program" --version 2>&1)

@@ -44,7 +44,7 @@ expect_listed() {
     grep -qx "$path" "$scratch/files" || fail "the package does not hold $path"
   done
 }
-programs=$(built_programs "$package_build")
+programs=$(echo $(built_programs "$package_build"))
 for program in $programs; do
   expect_listed "/usr/bin/$program" "/usr/share/man/man1/$program.1.gz"
 done
@@ -86,6 +86,16 @@ grep -q "The list of Carrier Droppings" "$scratch/packaged/$bulletin" 2>/dev/nul
   fail "the packaged vantorun wrote no bulletin"
 cmp -s "$scratch/packaged/$bulletin" "$scratch/built/$bulletin" ||
   fail "the packaged vantorun's bulletin differs from the suite's build"
+# The packaged vantoview writes the web page of that bulletin as the built one does.
+if [ -x "$root/usr/bin/vantoview" ]; then
+  "$root/usr/bin/vantoview" --html "$scratch/packaged/$bulletin" >"$scratch/packaged.html" ||
+    fail "the packaged vantoview --html failed"
+  "$build_dir/vantoview" --html "$scratch/packaged/$bulletin" >"$scratch/built.html"
+  grep -q "<title>HELLO9.BBS</title>" "$scratch/packaged.html" ||
+    fail "the packaged vantoview wrote no page titled HELLO9.BBS"
+  cmp -s "$scratch/packaged.html" "$scratch/built.html" ||
+    fail "the packaged vantoview's page differs from the built one's"
+fi
 for program in $programs; do
   said=$("$root/usr/bin/$program" --version 2>&1)
   [ "$said" = "$program (Vantorel) $version" ] || fail "the packaged $program --version says '$said'"
