@@ -1,9 +1,11 @@
 // What the curses port sends to a terminal: the kit runs in a child process
-// on a pseudo-terminal (TERM=xterm-256color, 80 x 25) and the bytes the
-// terminal receives are counted. Figures are reported as counters:
+// on an 80 x 25 pseudo-terminal, once for every terminal type the end-to-end
+// tests drive, and the bytes the terminal receives are counted. Figures are
+// reported as counters, one benchmark per terminal type (name/TERM):
 //   TypeOneCharacterIntoAFormField  bytes per typed character (mean and max)
-//   RepaintABusyScreen              bytes of the first paint, and of a
-//                                   repaint in which every cell changes
+//   RepaintABusyScreen              bytes of the first paint, of a repaint in
+//                                   which every cell changes, and of the end
+//                                   that gives the terminal back
 // The child tells the parent, through a pipe, whenever the kit has presented
 // and waits for a key, so each count covers exactly one step.
 #include <benchmark/benchmark.h>
@@ -102,7 +104,12 @@ struct Child {
   int notify = -1;
 };
 
-Child startChild(const std::function<void(Kit&)>& scenario) {
+// The terminal types of the end-to-end tests.
+const char* const kTerms[] = {"tmux-256color", "xterm-256color", "xterm",
+                              "xterm-mono",    "screen",         "linux",
+                              "xterm-direct",  "tmux-direct",    "rxvt-unicode-256color"};
+
+Child startChild(const char* term, const std::function<void(Kit&)>& scenario) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) std::abort();
   winsize size{};
@@ -113,7 +120,7 @@ Child startChild(const std::function<void(Kit&)>& scenario) {
   if (child.pid < 0) std::abort();
   if (child.pid == 0) {
     ::close(pipeFds[0]);
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("NO_COLOR");
     CursesPort curses;
@@ -160,19 +167,29 @@ long bytesUntilWaiting(const Child& child) {
   }
 }
 
-void finish(const Child& child, const char* keys) {
+// Sends the keys that end the child and counts what it writes until it has
+// ended.
+long finish(const Child& child, const char* keys) {
   if (::write(child.master, keys, std::char_traits<char>::length(keys)) < 0) std::abort();
-  while (bytesUntilWaiting(child) >= 0) {
+  long count = 0;
+  char buf[65536];
+  for (;;) {
+    pollfd fd = {child.master, POLLIN, 0};
+    if (::poll(&fd, 1, 10000) <= 0) break;
+    const ssize_t n = ::read(child.master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child and its terminal are gone
+    count += n;
   }
   int status = 0;
   ::waitpid(child.pid, &status, 0);
   ::close(child.master);
   ::close(child.notify);
+  return count;
 }
 
-void TypeOneCharacterIntoAFormField(benchmark::State& state) {
+void TypeOneCharacterIntoAFormField(benchmark::State& state, const char* term) {
   static char field[41];
-  const Child child = startChild([](Kit& kit) {
+  const Child child = startChild(term, [](Kit& kit) {
     drawBusyScreen(kit, 0);
     kit.openWindow(8, 10, 14, 70, BorderStyle::Single, 0x70, 0x70);
     kit.addShadow(0x08);
@@ -208,10 +225,9 @@ void TypeOneCharacterIntoAFormField(benchmark::State& state) {
   state.counters["max_bytes_per_char"] = static_cast<double>(most);
   finish(child, "\033");
 }
-BENCHMARK(TypeOneCharacterIntoAFormField)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-void RepaintABusyScreen(benchmark::State& state) {
-  const Child child = startChild([](Kit& kit) {
+void RepaintABusyScreen(benchmark::State& state, const char* term) {
+  const Child child = startChild(term, [](Kit& kit) {
     for (int variant = 0;; variant ^= 1) {
       kit.restoreScreen();
       kit.saveScreen();
@@ -236,8 +252,21 @@ void RepaintABusyScreen(benchmark::State& state) {
   state.counters["first_paint_bytes"] = static_cast<double>(firstPaint);
   state.counters["repaint_bytes"] = repaints ? static_cast<double>(total) / repaints : 0;
   state.counters["max_repaint_bytes"] = static_cast<double>(most);
-  finish(child, "q");
+  state.counters["end_bytes"] = static_cast<double>(finish(child, "q"));
 }
-BENCHMARK(RepaintABusyScreen)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+const bool kRegistered = [] {
+  for (const char* term : kTerms) {
+    benchmark::RegisterBenchmark((std::string("TypeOneCharacterIntoAFormField/") + term).c_str(),
+                                 TypeOneCharacterIntoAFormField, term)
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("RepaintABusyScreen/") + term).c_str(),
+                                 RepaintABusyScreen, term)
+        ->Iterations(50)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
 
 }  // namespace

@@ -105,4 +105,25 @@ std::string bytesToUtf8(std::string_view bytes) {
   return out;
 }
 
+char nearestAscii(std::uint8_t byte) {
+  // 0x00-0x1F and 0x80-0xFF, sixteen to a line.
+  static constexpr std::string_view kLow =
+      " oo*****#o#**dd*"   // NUL ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+      "><|!PS_|^v><L-^v";  // ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼
+  static constexpr std::string_view kHigh =
+      "CueaaaaceeeiiiAA"   // Ç ü é â ä à å ç ê ë è ï î ì Ä Å
+      "EaAooouuyOUcLYPf"   // É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+      "aiounNao?--//!<>"   // á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »
+      "###|++++++|+++++"   // ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+      "++++-++++++++=++"   // └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+      "+++++++++++#_||-"   // ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+      "aBGpEsutOOOd8oen"   // α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩
+      "=+><()/~o..vn2# ";  // ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ NBSP
+  static_assert(kLow.size() == 0x20 && kHigh.size() == 0x80);
+  if (byte < 0x20) return kLow[byte];
+  if (byte == 0x7F) return '^';  // ⌂
+  if (byte >= 0x80) return kHigh[byte - 0x80];
+  return static_cast<char>(byte);
+}
+
 }  // namespace vantorel::cp437

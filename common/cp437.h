@@ -28,4 +28,10 @@ std::optional<std::uint8_t> fromUnicode(char32_t codepoint);
 // Code page 437 text as UTF-8, byte by byte through the glyph table.
 std::string bytesToUtf8(std::string_view bytes);
 
+// The printable ASCII character nearest a byte's glyph, for output that can
+// hold nothing else: letters without their accents, arrows as > < ^ v, line
+// drawing as + - | =, shades and blocks as #. ASCII's own printable bytes are
+// themselves.
+char nearestAscii(std::uint8_t byte);
+
 }  // namespace vantorel::cp437

@@ -112,6 +112,14 @@ std::span<const int> terminatingSignals() {
   return {list.numbers.data(), static_cast<std::size_t>(list.count)};
 }
 
+void terminateAs(int signalNumber) {
+  // As in a handler: no other terminating signal breaks into the cleanups.
+  ::pthread_sigmask(SIG_BLOCK, &signalList().set, nullptr);
+  onTerminatingSignal(signalNumber);
+  // Only a signal whose default action does not end the process gets here.
+  ::_exit(128 + signalNumber);
+}
+
 HoldBack::HoldBack() { ::pthread_sigmask(SIG_BLOCK, &signalList().set, &previous_); }
 
 HoldBack::~HoldBack() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

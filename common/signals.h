@@ -59,6 +59,13 @@ void ignore(int signalNumber);
 // The signals that run the cleanups.
 std::span<const int> terminatingSignals();
 
+// Ends the process as a terminating signal would, from outside a handler
+// and whatever the signal's disposition: the cleanups run, then the signal is
+// raised with its default action. For an end that comes some other way than
+// the signal itself: a terminal that is gone ends the program as its hangup
+// would, even under nohup, where SIGHUP never arrives.
+[[noreturn]] void terminateAs(int signalNumber);
+
 // Holds the terminating signals back while it lives, so that making a
 // resource and registering its cleanup are one step to a signal: one that
 // arrives in between is delivered when the hold ends, with the cleanup in

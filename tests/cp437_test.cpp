@@ -45,5 +45,22 @@ TEST(Cp437, ControlBytesInTextBecomeTheirGlyphs) {
             "☺○A♪◙←⌂╔═╗ x");
 }
 
+TEST(Cp437, EveryGlyphHasANearestPrintableAsciiCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    const char ascii = nearestAscii(static_cast<std::uint8_t>(b));
+    EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << "byte " << b;
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(ascii, static_cast<char>(b));
+    }
+  }
+  // Text read without its accents, lines and arrows by their shapes.
+  std::string text;
+  for (char c : std::string_view("\x80\x82\x8e\x9a\xa4\xe1\xc9\xcd\xbb\xba\xc4\xb3\x1a\x1b\x18\x19"
+                                 "\xdb\xf8\xfd\x00\xff",
+                                 21))
+    text += nearestAscii(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(text, "CeAUnB+=+|-|><^v#o2  ");
+}
+
 }  // namespace
 }  // namespace vantorel::cp437

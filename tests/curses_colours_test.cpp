@@ -2,8 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "support/terminfo_entry.h"
+
 namespace vantorel::kit {
 namespace {
+
+using testing::TerminfoEntry;
+
+// The plan the port makes for a terminfo entry.
+ColourPlan planOf(const char* term, bool noColour = false) {
+  TerminfoEntry entry(term);
+  EXPECT_TRUE(entry.loaded()) << "no terminfo entry " << term;
+  return planColours(terminalColours(), noColour);
+}
+
+ColourPlan ownColours(int colours, int pairs) {
+  return planColours(TerminalColours{colours, pairs, false, false, false}, false);
+}
+
+const char* nameOf(ColourSource source) {
+  switch (source) {
+    case ColourSource::Own:
+      return "own";
+    case ColourSource::VgaPalette:
+      return "VGA palette";
+    case ColourSource::NearestFixed:
+      return "nearest fixed";
+    case ColourSource::DirectRgb:
+      return "direct RGB";
+  }
+  return "?";
+}
 
 TEST(CursesColours, AttributesLookTheSameAtEveryColourDepth) {
   struct Case {
@@ -30,10 +61,14 @@ TEST(CursesColours, AttributesLookTheSameAtEveryColourDepth) {
       {0x87, ColourDepth::None, {7, 0, false, true, false}, "\033[0;5m"},
   };
   for (const Case& c : cases) {
+    const ColourPlan plan = c.depth == ColourDepth::Sixteen ? ownColours(16, 256)
+                            : c.depth == ColourDepth::Eight ? ownColours(8, 64)
+                                                            : ownColours(0, 0);
+    ASSERT_EQ(plan.depth, c.depth);
     const CellLook look = lookOf(c.attr, c.depth);
     EXPECT_EQ(look, c.look) << "attribute " << std::hex << int{c.attr} << " depth "
                             << static_cast<int>(c.depth);
-    EXPECT_EQ(sgrOf(look, c.depth), c.sgr) << "attribute " << std::hex << int{c.attr};
+    EXPECT_EQ(sgrOf(look, plan), c.sgr) << "attribute " << std::hex << int{c.attr};
   }
 }
 
@@ -52,6 +87,129 @@ TEST(CursesColours, TheVgaPaletteReachesItsExactLevelsWhenScaledTo255) {
     EXPECT_EQ(rgb.r * 255 / 1000, c.r) << "colour " << c.colour;
     EXPECT_EQ(rgb.g * 255 / 1000, c.g) << "colour " << c.colour;
     EXPECT_EQ(rgb.b * 255 / 1000, c.b) << "colour " << c.colour;
+    EXPECT_EQ(vgaRgb(c.colour), static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+  }
+}
+
+// By DOS colour number: black, blue, green, cyan, red, magenta, brown, light
+// grey, dark grey, then the bright seven.
+constexpr std::array<int, 16> kAnsiNumbers = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr std::array<int, 16> kVgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The 256-colour palette's nearest: the cube's levels 0, 95, 135, 175, 215,
+// 255 and the grey ramp's 8 + 10 n (light grey is 168, dark grey 88).
+constexpr std::array<int, 16> kNearest256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                             240, 63, 83, 87, 203, 207, 227, 231};
+// The 88-colour palette's: cube levels 0, 139, 205, 255, greys 46 ... 231.
+constexpr std::array<int, 16> kNearest88 = {16, 17, 20, 21, 32, 33, 36, 84,
+                                            81, 39, 45, 47, 69, 71, 77, 79};
+
+TEST(CursesColours, EachTerminalShowsTheVgaColoursAsNearlyAsItCanAndGivesItsOwnBack) {
+  struct Case {
+    const char* term;
+    ColourSource source;
+    ColourDepth depth;
+    std::array<int, 16> numbers;  // the terminal colour of each DOS colour
+  };
+  const Case cases[] = {
+      // Palettes that the terminal resets itself (oc): set to VGA.
+      {"xterm-256color", ColourSource::VgaPalette, ColourDepth::Sixteen, kAnsiNumbers},
+      {"linux", ColourSource::VgaPalette, ColourDepth::Eight, kAnsiNumbers},
+      // No way to change colours: the terminal's own.
+      {"tmux-256color", ColourSource::Own, ColourDepth::Sixteen, kAnsiNumbers},
+      {"xterm", ColourSource::Own, ColourDepth::Eight, kAnsiNumbers},
+      {"screen", ColourSource::Own, ColourDepth::Eight, kAnsiNumbers},
+      // Colours that can change but never be given back: left alone, the
+      // nearest fixed ones used.
+      {"rxvt-unicode-256color", ColourSource::NearestFixed, ColourDepth::Sixteen, kNearest256},
+      {"rxvt-unicode", ColourSource::NearestFixed, ColourDepth::Sixteen, kNearest88},
+      // Direct colour: the exact RGB; numbers below 8 are palette entries,
+      // so black is the terminal's black.
+      {"xterm-direct", ColourSource::DirectRgb, ColourDepth::Sixteen, kVgaRgb},
+      {"tmux-direct", ColourSource::DirectRgb, ColourDepth::Sixteen, kVgaRgb},
+  };
+  for (const Case& c : cases) {
+    const ColourPlan plan = planOf(c.term);
+    EXPECT_STREQ(nameOf(plan.source), nameOf(c.source)) << c.term;
+    EXPECT_EQ(plan.depth, c.depth) << c.term;
+    const int colours = c.depth == ColourDepth::Sixteen ? 16 : 8;
+    for (int dos = 0; dos < colours; ++dos) {
+      const int ansi = ansiColour(dos) + (dos & 8);
+      EXPECT_EQ(plan.number[ansi], c.numbers[dos]) << c.term << ", DOS colour " << dos;
+    }
+    if (c.source == ColourSource::NearestFixed) {
+      const std::set<int> distinct(plan.number.begin(), plan.number.end());
+      EXPECT_EQ(distinct.size(), 16u) << c.term << ": two PC colours look the same";
+    }
+  }
+  EXPECT_EQ(planOf("xterm-mono").depth, ColourDepth::None);
+  EXPECT_EQ(planOf("xterm-256color", true).depth, ColourDepth::None);
+}
+
+TEST(CursesColours, EveryCombinationOfColoursHasAPairOfItsOwn) {
+  struct Case {
+    const char* name;
+    ColourPlan plan;
+  };
+  const Case cases[] = {
+      // 64 pairs, pair 0 among them: 8 x 8 fit exactly.
+      {"xterm", planOf("xterm")},
+      {"screen", planOf("screen")},
+      {"linux", planOf("linux")},
+      {"xterm-256color", planOf("xterm-256color")},
+      {"xterm-direct", planOf("xterm-direct")},
+      {"rxvt-unicode-256color", planOf("rxvt-unicode-256color")},
+      // Sixteen colours with 64 pairs: intensity as bold, so all still fit.
+      {"16 colours, 64 pairs", ownColours(16, 64)},
+      {"16 colours, 128 pairs", ownColours(16, 128)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.plan.depth, ColourDepth::None) << c.name;
+    const int foregrounds = c.plan.depth == ColourDepth::Sixteen ? 16 : 8;
+    std::set<int> seen;
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        const int pair = pairOf(c.plan, fg, bg);
+        EXPECT_TRUE(seen.insert(pair).second) << c.name << ": " << fg << " on " << bg
+                                               << " shares pair " << pair;
+        EXPECT_LT(pair, c.plan.pairs) << c.name;
+        // Pair 0 is drawn as colour 7 on colour 0 unless it is left as the
+        // terminal's default: only that combination may use it.
+        if (pair == 0) {
+          EXPECT_TRUE(!c.plan.pairZeroIsDefault && c.plan.number[fg] == 7 &&
+                      c.plan.number[bg] == 0)
+              << c.name << ": " << fg << " on " << bg << " in pair 0";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(ownColours(16, 64).depth, ColourDepth::Eight);
+  EXPECT_EQ(ownColours(16, 128).depth, ColourDepth::Sixteen);
+  // Where pairs are plenty, pair 0 stays the terminal's default.
+  EXPECT_FALSE(planOf("screen").pairZeroIsDefault);
+  EXPECT_FALSE(ownColours(16, 128).pairZeroIsDefault);
+  EXPECT_TRUE(planOf("tmux-256color").pairZeroIsDefault);
+  EXPECT_TRUE(ownColours(8, 65).pairZeroIsDefault);
+}
+
+TEST(CursesColours, TheKeptScreenTextSpeaksEachTerminalsColours) {
+  struct Case {
+    const char* term;
+    TextAttr attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {"xterm-direct", 0x1E, "\033[0;38;2;255;255;85;48;2;0;0;170m"},
+      {"xterm-direct", 0x07, "\033[0;38;2;170;170;170;40m"},
+      {"rxvt-unicode-256color", 0x1E, "\033[0;38;5;227;48;5;19m"},
+      {"rxvt-unicode-256color", 0x70, "\033[0;38;5;16;48;5;248m"},
+      {"xterm-256color", 0x1E, "\033[0;93;44m"},
+  };
+  for (const Case& c : cases) {
+    const ColourPlan plan = planOf(c.term);
+    EXPECT_EQ(sgrOf(lookOf(c.attr, plan.depth), plan), c.sgr)
+        << c.term << ", attribute " << std::hex << int{c.attr};
   }
 }
 

@@ -73,12 +73,38 @@ TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
       // Typed characters beyond ASCII: the code page byte where it has one.
       {"é½█", {0x0082, 0x00AB, 0x00DB}},
       {"€\xc2\x85☺", {}},
+      {"\xf0\x9f\x98\x80" "a", {0x1E61}},  // a character code page 437 lacks: dropped alone
+      // Bytes outside UTF-8 never take the keys after them: the meta bit on
+      // a key with an Alt code, else the character the byte is in Latin-1
+      // where code page 437 has it, else dropped alone.
+      {"\xf8" "ab", {key::ALT_X, 0x1E61, 0x3062}},  // meta x
+      {"\xd8", {key::ALT_X}},                    // meta X
+      {"\xe9" "ab", {0x0082, 0x1E61, 0x3062}},      // Latin-1 é
+      {"\xff\xa3\xb5", {0x0098, 0x009C, 0x00E6}},  // ÿ £ µ
+      {"\xc3" "a", {0x2E00, 0x1E61}},               // Ã: meta C
+      {"\x80\x9b" "a", {0x1E61}},  // meta NUL, meta ESC: nothing
+      // A sequence cut short: each of its bytes alone, then the next key.
+      {"\xe2\x96" "a", {0x0083, 0x1E61}},
+      {"\xe2\x96", {0x0083}},
+      {"\xed\xa0\x80", {0x00A1, 0x00FF}},  // a surrogate: í, no-break space, nothing
+      {"\xc0\xaf" "a", {0x3500, 0x1E61}},  // overlong '/': À, nothing; ¯, meta '/'
+      {"\x1b\xf8", {key::ESC, key::ALT_X}},
   };
   KeyDecoder decoder;
   for (const Case& c : cases) {
     EXPECT_EQ(describe(decodeAll(decoder, charsOf(c.bytes))), describe(c.keys))
         << "bytes: " << testing::PrintToString(std::string(c.bytes));
   }
+}
+
+TEST(CursesKeys, OutsideUtf8EveryByteIsACharacterOfTheLocale) {
+  // The C locale has no characters above 127: a byte stands for its Latin-1
+  // character.
+  ByteDecoder decoder(false);
+  std::vector<TermInput> in;
+  for (unsigned char b : std::string("\xe9\xf8\xe2\x96" "a")) decoder.push(b, in);
+  EXPECT_FALSE(decoder.partial());
+  EXPECT_EQ(describe(decodeAll(KeyDecoder(), in)), describe({0x0082, key::ALT_X, 0x0083, 0x1E61}));
 }
 
 TEST(CursesKeys, NcursesKeyNumbersBecomeBiosCodes) {
@@ -118,6 +144,27 @@ TEST(CursesKeys, ExtendedKeyNumbersFoundAtStartAreBound) {
     end |= std::string(n.name) == "kEND5" && n.code == key::CTRL_END;
   }
   EXPECT_TRUE(home && end);
+}
+
+TEST(CursesKeys, KeysATerminalNamesItselfReadAsTheirSequences) {
+  struct Case {
+    const char* bytes;  // as a terminal description gives them
+    std::optional<KeyCode> code;
+  };
+  const Case cases[] = {
+      {"\x1b[Z", key::SHIFT_TAB},  // the Linux console's kcbt2
+      {"\x1b[1;5H", key::CTRL_HOME},
+      {"\x1b[7^", key::CTRL_HOME},
+      {"\x1b[3;3~", 0xA300},  // Alt-Del
+      {"\x1b[99~", std::nullopt},
+      {"\x1b[A\x1b[B", std::nullopt},  // two keys
+      {"", std::nullopt},
+  };
+  KeyDecoder decoder;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decoder.keyOfSequence(c.bytes), c.code)
+        << "bytes: " << testing::PrintToString(std::string(c.bytes));
+  }
 }
 
 TEST(CursesKeys, AnEscBeforeAFunctionKeyStandsAlone) {

@@ -149,6 +149,33 @@ TEST(Signals, ASignalIgnoredWhenACleanupIsRegisteredStaysIgnored) {
   EXPECT_EQ(ended.signal, SIGTERM);
 }
 
+TEST(Signals, AnEndAsBySignalRunsTheCleanupsAndEndsByItEvenWhereItIsIgnored) {
+  struct Case {
+    const char* name;
+    void (*before)();
+  };
+  const Case cases[] = {
+      {"handled", [] {}},
+      {"ignored (nohup)", [] { ::signal(SIGHUP, SIG_IGN); }},
+      {"held back", [] {
+         sigset_t set;
+         sigemptyset(&set);
+         sigaddset(&set, SIGHUP);
+         ::sigprocmask(SIG_BLOCK, &set, nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    const Ended ended = inChild([&] {
+      c.before();
+      addCleanup(reportLetter, letter('a'));
+      addCleanup(reportLetter, letter('b'));
+      terminateAs(SIGHUP);
+    });
+    EXPECT_EQ(ended.reported, "ba") << c.name;
+    EXPECT_EQ(ended.signal, SIGHUP) << c.name;
+  }
+}
+
 extern "C" void foreignHandler(int) { ::_exit(7); }
 
 TEST(Signals, ARegistrationTakesBackASignalAnotherHandlerTookOver) {

@@ -11,7 +11,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev \
-libbenchmark-dev tmux ncurses-term ncurses-bin make time \
+libbenchmark-dev tmux ncurses-term ncurses-bin locales make time \
 libpng-dev chromium fonts-dejavu-core tidy \
 mandoc groff-base dpkg-dev file git"
 

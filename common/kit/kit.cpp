@@ -44,7 +44,6 @@ void Kit::endSession(EndMode mode) {
   State& s = *state_;
   if (s.ended) return;
   s.ended = true;
-  s.port.present(s.screen);
   s.port.end(mode, s.screen);
 }
 

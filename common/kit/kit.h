@@ -70,8 +70,8 @@ class Kit {
   // Starts the terminal (full-screen mode). False when there is no usable
   // terminal.
   bool beginSession();
-  // Presents the final screen and gives the terminal back: Restore as it was
-  // found, KeepScreen with what was drawn left visible. Safe to call twice;
+  // Gives the terminal back with the final screen: Restore as it was found,
+  // KeepScreen with what was drawn left visible. Safe to call twice;
   // the destructor ends a session that was begun and not yet ended (Restore).
   void endSession(EndMode mode);
   // Saves the whole screen and the cursor as found, for restoreScreen().

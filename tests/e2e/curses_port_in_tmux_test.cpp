@@ -1,5 +1,6 @@
 // The curses port on a real terminal: the kit's test program in a tmux pane,
-// on terminals with sixteen colours and without colours.
+// on terminals of every kind: sixteen, eight, 256 and direct colours, without
+// colours, and without an alternate screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,11 +18,17 @@ std::string demo(int timedTicks) {
 }
 
 const TerminalKind kTerminals[] = {
-    {"tmux-256color", 16, true},
-    {"xterm-256color", 16, true},
-    {"xterm", 8, true},
-    {"xterm-mono", 0, false},
-    {"xterm-256color", 0, true, "export NO_COLOR=1"},
+    {"tmux-256color", Colours::Sixteen, true},
+    {"xterm-256color", Colours::Sixteen, true},
+    {"xterm", Colours::Eight, true},
+    {"xterm-mono", Colours::Mono, false},
+    {"xterm-256color", Colours::Mono, true, "export NO_COLOR=1"},
+    {"tmux-256color", Colours::Sixteen, true, "export LC_ALL=C", true, false},
+    {"screen", Colours::Eight, true},
+    {"linux", Colours::Eight, true, "", false},
+    {"xterm-direct", Colours::Direct, true},
+    {"tmux-direct", Colours::Direct, true},
+    {"rxvt-unicode-256color", Colours::Nearest256, true},
 };
 
 // "" once the pane shows the program's last dumped screen, rows and columns
@@ -39,7 +46,7 @@ std::string paneShowsModel(const TmuxPane& pane, const TerminalKind& kind, int r
   return difference;
 }
 
-const TerminalKind kTmux{"tmux-256color", 16, true};
+const TerminalKind kTmux{"tmux-256color", Colours::Sixteen, true};
 
 class CursesPortTest : public testing::TestWithParam<TerminalKind> {
  protected:
@@ -52,18 +59,28 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
     auto pane =
         std::make_unique<TmuxPane>(GetParam().term, demo(timedTicks), GetParam().extraEnvironment);
     EXPECT_TRUE(pane->start()) << "the pane's script did not get ready";
-    EXPECT_EQ(pane->logLines(1).size(), 1u) << "the program did not start";
+    EXPECT_GE(pane->logLines(1).size(), 1u) << "the program did not start";
     return pane;
   }
 
 
   // After the program ended: the pane, its modes and the terminal's stty
-  // settings are exactly as before it started.
+  // settings are exactly as before it started. Without an alternate screen
+  // what was on the pane cannot come back: it is cleared, in the terminal's
+  // own colours, with the cursor at the top.
   void expectPaneGivenBack(const TmuxPane& pane) {
     ASSERT_TRUE(pane.waitDone()) << "the program did not end";
-    waitFor([&] { return pane.capture(true) == pane.before(); });
-    EXPECT_EQ(pane.capture(true), pane.before());
-    EXPECT_EQ(pane.modes(), pane.modesBefore());
+    if (!GetParam().alternateScreen) {
+      const std::string blank = blankPane(25);
+      waitFor([&] { return pane.capture(true) == blank; });
+      EXPECT_EQ(pane.capture(true), blank);
+      const std::string before = pane.modesBefore();
+      EXPECT_EQ(pane.modes(), before.substr(0, before.find(" at=")) + " at=0,0");
+    } else {
+      waitFor([&] { return pane.capture(true) == pane.before(); });
+      EXPECT_EQ(pane.capture(true), pane.before());
+      EXPECT_EQ(pane.modes(), pane.modesBefore());
+    }
     EXPECT_EQ(pane.file("stty.after"), pane.file("stty.before"));
   }
 };
@@ -71,7 +88,11 @@ class CursesPortTest : public testing::TestWithParam<TerminalKind> {
 INSTANTIATE_TEST_SUITE_P(Terminals, CursesPortTest, testing::ValuesIn(kTerminals),
                          [](const testing::TestParamInfo<TerminalKind>& param) {
                            std::string name = param.param.term;
-                           if (*param.param.extraEnvironment) name += "_NO_COLOR";
+                           const std::string environment = param.param.extraEnvironment;
+                           if (environment.find("NO_COLOR") != std::string::npos)
+                             name += "_NO_COLOR";
+                           if (environment.find("LC_ALL=C") != std::string::npos)
+                             name += "_C_locale";
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
@@ -84,17 +105,34 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   // A few cells named outright, should the model itself be wrong.
   const PaneRows cells = parseCapture(pane->capture(true));
   ASSERT_GE(cells.size(), 25u);
-  EXPECT_EQ(cells[2][4].glyph, "╔");
-  EXPECT_EQ(cells[13][2].glyph, "│");
-  EXPECT_EQ(cells[5][6].glyph, "☺");
-  EXPECT_EQ(cells[12][56].glyph, "▐");
-  if (GetParam().colours == 16) {
+  if (GetParam().utf8) {
+    EXPECT_EQ(cells[2][4].glyph, "╔");
+    EXPECT_EQ(cells[13][2].glyph, "│");
+    EXPECT_EQ(cells[5][6].glyph, "☺");
+    EXPECT_EQ(cells[12][56].glyph, "▐");
+  } else {
+    EXPECT_EQ(cells[2][4].glyph, "┌");
+    EXPECT_EQ(cells[13][2].glyph, "│");
+    EXPECT_EQ(cells[5][6].glyph, "o");
+    EXPECT_EQ(cells[12][56].glyph, "█");
+    EXPECT_EQ(cells[0][0].glyph, "▒");
+  }
+  if (GetParam().colours == Colours::Sixteen) {
     EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 6}));   // black on cyan, 0x30
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{8, 0}));  // the shadow, dark grey
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{11, 1, false, true}));  // 0xCE blinks
-  } else if (GetParam().colours == 8) {
+  } else if (GetParam().colours == Colours::Eight) {
     EXPECT_EQ(describe(cells[3][45].look), describe(Look{0, 0, true}));  // dark grey: bold black
     EXPECT_EQ(describe(cells[6][6].look), describe(Look{3, 1, true, true}));
+  } else if (GetParam().colours == Colours::Direct) {
+    EXPECT_EQ(describe(cells[3][6].look), describe(Look{0, 1000 + 0x00AAAA}));
+    EXPECT_EQ(describe(cells[3][45].look), describe(Look{1000 + 0x555555, 0}));
+    EXPECT_EQ(describe(cells[6][6].look),
+              describe(Look{1000 + 0xFFFF55, 1000 + 0xAA0000, false, true}));
+  } else if (GetParam().colours == Colours::Nearest256) {
+    EXPECT_EQ(describe(cells[3][6].look), describe(Look{16, 37}));
+    EXPECT_EQ(describe(cells[3][45].look), describe(Look{240, 16}));
+    EXPECT_EQ(describe(cells[6][6].look), describe(Look{227, 124, false, true}));
   } else {
     EXPECT_TRUE(cells[3][6].look.reverse);  // black on light grey
     EXPECT_FALSE(cells[3][45].look.reverse);
@@ -102,6 +140,16 @@ TEST_P(CursesPortTest, ThePaneShowsTheScreenModelGlyphForGlyphAndColourForColour
   // Mouse movement is asked for (all-motion mode) while the program runs.
   EXPECT_EQ(pane->format("#{mouse_all_flag}"), "1");
   pane->sendKeys("F1");
+  pane->sendKeys("q");
+  expectPaneGivenBack(*pane);
+}
+
+TEST_P(CursesPortTest, EveryAttributeShowsItsOwnColours) {
+  auto pane = startDemo(1);
+  ASSERT_EQ(pane->logLines(2).size(), 2u);
+  pane->sendKeys("A");
+  ASSERT_EQ(pane->logLines(3).size(), 3u);
+  EXPECT_EQ(paneShowsModel(*pane, GetParam()), "");
   pane->sendKeys("q");
   expectPaneGivenBack(*pane);
 }
@@ -159,6 +207,15 @@ TEST_P(CursesPortTest, AnErrorEndLeavesTheWindowsAboveTheMessage) {
   EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), "kit_demo: error end as asked");
   EXPECT_EQ(pane->format("#{alternate_on}"), "0");
   EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
+}
+
+TEST_P(CursesPortTest, ASignalEndGivesThisTerminalBackToo) {
+  auto pane = startDemo(400);
+  ASSERT_TRUE(waitFor([&] { return pane->format("#{mouse_all_flag}") == "1"; }));
+  ASSERT_GT(pane->pid(), 0);
+  ASSERT_EQ(::kill(pane->pid(), SIGTERM), 0);
+  expectPaneGivenBack(*pane);
+  EXPECT_EQ(pane->status(), 128 + SIGTERM);
 }
 
 TEST_P(CursesPortTest, ATimedWaitRunsOutAndAFormReadsTypedFields) {
@@ -277,22 +334,81 @@ TEST_F(CursesPortOnTmux, MouseButtonsAndMovementReadAsKeys) {
   quit();
 }
 
+TEST_F(CursesPortOnTmux, AByteThatIsNotUtf8HidesNoKeyAfterIt) {
+  TmuxPane& pane = *pane_;
+  struct Case {
+    const char* hex;  // bytes as the terminal sends them
+    std::vector<const char*> codes;
+  };
+  const Case cases[] = {
+      // Alt-X from a terminal that sends the meta bit as bit 7.
+      {"f8 61 62", {"2D00", "1E61", "3062"}},
+      // é from a Latin-1 terminal: code page 437's é.
+      {"e9 61", {"0082", "1E61"}},
+      // A UTF-8 sequence cut short: its first byte alone (â), then the key.
+      {"e2 96 62", {"0083", "3062"}},
+      // Well-formed UTF-8 still reads as its character.
+      {"c3 a9 61", {"0082", "1E61"}},
+  };
+  std::size_t expected = 2;
+  for (const Case& c : cases) {
+    pane.sendKeys(std::string("-H ") + c.hex);
+    expected += c.codes.size();
+    const auto lines = pane.logLines(expected);
+    ASSERT_EQ(lines.size(), expected) << "keys lost after " << c.hex;
+    for (std::size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(lines[expected - c.codes.size() + i], std::string("KEY ") + c.codes[i]) << c.hex;
+  }
+  quit();
+}
+
 TEST_F(CursesPortOnTmux, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
   TmuxPane& pane = *pane_;
-  pane.tmux("resize-window -t e2e -x 60 -y 20");
-  std::string lastRow;
-  std::string difference;
-  EXPECT_TRUE(waitFor([&] {
-    const auto model = parseDump(pane.file("dump"));
-    if (model.empty()) return false;
-    const std::string text = pane.capture(false);
-    lastRow = text.substr(text.rfind('\n', text.size() - 2) + 1);
-    difference = compareRows(parseCapture(pane.capture(true)), 0, model, 0, 19, 60, kTmux);
-    return difference.empty() &&
-           lastRow.rfind("The terminal is 60 x 20: it must be at least 80 x 25", 0) == 0;
-  })) << difference
-      << "\nlast row: " << lastRow;
-
+  // 80 x 24 is the size most terminals open at; 40 x 12 the least the
+  // notice must fit.
+  struct Size {
+    int cols, rows;
+  };
+  for (const Size size : {Size{80, 24}, Size{60, 20}, Size{40, 12}}) {
+    pane.tmux("resize-window -t e2e -x " + std::to_string(size.cols) + " -y " +
+              std::to_string(size.rows));
+    const std::string needs = "The screen needs 80 x 25;";
+    const std::string is = "this terminal is " + std::to_string(size.cols) + " x " +
+                           std::to_string(size.rows) + ".";
+    std::string difference = "no notice";
+    std::vector<std::string> lines;
+    EXPECT_TRUE(waitFor([&] {
+      const auto model = parseDump(pane.file("dump"));
+      std::istringstream text(pane.capture(false));
+      lines.clear();
+      for (std::string line; std::getline(text, line);) lines.push_back(line);
+      int at = -1;
+      for (int r = 0; r < static_cast<int>(lines.size()); ++r)
+        if (lines[r].find(needs) != std::string::npos) at = r;
+      if (model.empty() || at < 1 || at + 1 >= static_cast<int>(lines.size())) return false;
+      // The notice is centred, in a box of its own (a row of border above
+      // and below its three lines); every other row shows what fits.
+      // The column: characters before it, not bytes.
+      std::size_t column = 0;
+      for (std::size_t i = 0; i < lines[at].find(needs); ++i)
+        column += (static_cast<unsigned char>(lines[at][i]) & 0xC0) != 0x80;
+      const std::size_t centred = (size.cols - needs.size()) / 2;
+      if (lines[at + 1].find(is) == std::string::npos)
+        difference = "the size of the terminal is not said";
+      else if (column + 3 < centred || column > centred + 3)
+        difference = "the notice is not centred";
+      else if (std::abs(static_cast<int>(at) - (size.rows - 3) / 2) > 1)
+        difference = "the notice is not centred";
+      else {
+        const PaneRows cells = parseCapture(pane.capture(true));
+        difference = compareRows(cells, 0, model, 0, at - 1, size.cols, kTmux);
+        if (difference.empty())
+          difference = compareRows(cells, at + 4, model, at + 4, size.rows - (at + 4), size.cols,
+                                   kTmux);
+      }
+      return difference.empty();
+    })) << size.cols << " x " << size.rows << ": " << difference;
+  }
   pane.tmux("resize-window -t e2e -x 80 -y 25");
   EXPECT_EQ(paneShowsModel(pane, kTmux), "");
   quit();

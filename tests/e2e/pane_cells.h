@@ -1,6 +1,8 @@
 // The cells of a tmux pane as `capture-pane -p -e` shows them: a glyph and
 // the SGR state in force, row by row. tmux only writes an SGR sequence where
 // the attributes change, across line ends too, so the state carries over.
+// Cells drawn in the line-drawing character set come between SO and SI as
+// the letters that name them, and are read back as the glyphs they show.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,9 @@
 namespace vantorel::e2e {
 
 struct Look {
-  int fg = -1;  // -1 the terminal's default; 0-15 the sixteen colours; 16+ the rest
+  // -1 the terminal's default; 0-255 the terminal's numbered colours; 1000 +
+  // 0xRRGGBB a colour given as RGB
+  int fg = -1;
   int bg = -1;
   bool bold = false;
   bool blink = false;
@@ -80,11 +84,38 @@ inline void applySgr(Look& look, const std::string& params) {
   }
 }
 
+// The glyph a letter stands for in the VT100 line-drawing set ("" when the
+// letter is drawn as itself).
+inline std::string lineDrawingGlyph(char letter) {
+  static const char* const kGlyphs[] = {
+      "◆", "▒", "␉", "␌", "␍", "␊", "°", "±", "␤", "␋", "┘", "┐", "┌", "└", "┼", "⎺",
+      "⎻", "─", "⎼", "⎽", "├", "┤", "┴", "┬", "│", "≤", "≥", "π", "≠", "£", "·"};
+  if (letter >= '`' && letter <= '~') return kGlyphs[letter - '`'];
+  if (letter == '0') return "█";
+  if (letter == '+') return "→";
+  if (letter == ',') return "←";
+  if (letter == '-') return "↑";
+  if (letter == '.') return "↓";
+  return "";
+}
+
 inline PaneRows parseCapture(const std::string& text) {
   PaneRows rows(1);
   Look look;
+  bool lineDrawing = false;
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x0E || b == 0x0F) {  // SO, SI
+      lineDrawing = b == 0x0E;
+      ++i;
+      continue;
+    }
+    if (lineDrawing && b >= 0x20 && b < 0x7F) {
+      const std::string glyph = lineDrawingGlyph(static_cast<char>(b));
+      rows.back().push_back(PaneCell{glyph.empty() ? text.substr(i, 1) : glyph, look});
+      ++i;
+      continue;
+    }
     if (b == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t j = i + 2;
       while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
@@ -109,36 +140,88 @@ inline PaneRows parseCapture(const std::string& text) {
   return rows;
 }
 
+// How a terminal shows the PC's colours.
+enum class Colours {
+  Mono,        // the monochrome mapping: reverse video and bold
+  Eight,       // colours 0-7, intensity as bold
+  Sixteen,     // colours 0-15
+  Nearest256,  // the nearest of the 256-colour palette's fixed colours
+  Direct,      // the VGA colours as RGB
+};
+
 // How a terminal shows PC attributes.
 struct TerminalKind {
   const char* term;
-  int colours;  // 16, 8 (intensity as bold), or 0: the monochrome mapping
+  Colours colours;
   bool showsBlink;
   const char* extraEnvironment = "";
+  // Without one, a normal end leaves a cleared screen.
+  bool alternateScreen = true;
+  // False for a locale that is not UTF-8 (plain ASCII, the C locale): line
+  // drawing for the lines, blocks and shades, the nearest ASCII for the rest.
+  bool utf8 = true;
 };
+
+// A glyph the VT100 line-drawing set can draw.
+inline bool isLineDrawing(const std::string& glyph) {
+  for (char letter = '+'; letter <= '~'; ++letter) {
+    if (glyph == lineDrawingGlyph(letter)) return true;
+  }
+  return false;
+}
+
+// "" when a pane cell shows a model byte as the terminal kind should; else
+// what it should show.
+inline std::string glyphExpected(const std::string& shown, std::uint8_t byte,
+                                 const TerminalKind& kind) {
+  std::string expected(cp437::toUtf8(byte));
+  if (!kind.utf8) {
+    if (byte >= 0xB0 && byte <= 0xDF) return isLineDrawing(shown) ? "" : "line drawing";
+    expected = std::string(1, cp437::nearestAscii(byte));
+  }
+  return shown == expected ? "" : expected;
+}
 
 // "xterm-256color, 16 colours, blink" in test listings.
 inline void PrintTo(const TerminalKind& kind, std::ostream* out) {
-  *out << kind.term << ", ";
-  if (kind.colours == 0)
-    *out << "monochrome";
-  else
-    *out << kind.colours << " colours";
+  static const char* const kColours[] = {"monochrome", "8 colours", "16 colours",
+                                         "the nearest of 256 colours", "direct colour"};
+  *out << kind.term << ", " << kColours[static_cast<int>(kind.colours)];
   if (kind.showsBlink) *out << ", blink";
+  if (!kind.alternateScreen) *out << ", no alternate screen";
   if (*kind.extraEnvironment) *out << ", " << kind.extraEnvironment;
 }
 
-inline Look expectedLook(std::uint8_t attr, const TerminalKind& kind) {
+// The terminal colour of a DOS colour 0-15 on a terminal of that kind.
+inline int expectedColour(int dos, Colours colours) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  // By DOS number: black, blue, green, cyan, red, magenta, brown, light
+  // grey, then the bright eight.
+  static constexpr int kNearest256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                          240, 63, 83, 87, 203, 207, 227, 231};
+  static constexpr int kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  switch (colours) {
+    case Colours::Nearest256:
+      return kNearest256[dos];
+    case Colours::Direct:
+      // Colour numbers below 8 are the terminal's own: black is its black.
+      return dos == 0 ? 0 : 1000 + kVga[dos];
+    case Colours::Eight:
+      return kAnsi[dos & 7];
+    default:
+      return kAnsi[dos & 7] + (dos & 8);
+  }
+}
+
+inline Look expectedLook(std::uint8_t attr, const TerminalKind& kind) {
   Look look;
-  if (kind.colours == 16) {
-    look.fg = kAnsi[attr & 7] + (attr & 8);
-    look.bg = kAnsi[(attr >> 4) & 7];
-    look.blink = kind.showsBlink && (attr & 0x80);
-  } else if (kind.colours == 8) {
-    look.fg = kAnsi[attr & 7];
-    look.bg = kAnsi[(attr >> 4) & 7];
-    look.bold = (attr & 8) != 0;
+  if (kind.colours != Colours::Mono) {
+    const bool intensityAsBold = kind.colours == Colours::Eight;
+    look.fg = expectedColour(attr & (intensityAsBold ? 7 : 15), kind.colours);
+    look.bg = expectedColour((attr >> 4) & 7, kind.colours);
+    look.bold = intensityAsBold && (attr & 8) != 0;
     look.blink = kind.showsBlink && (attr & 0x80);
   } else {
     const std::uint8_t mono = kit::monochromeAttr(attr);
@@ -183,16 +266,17 @@ inline std::string compareRows(const PaneRows& pane, int paneRow,
         return "pane row " + std::to_string(pr) + " ends at column " + std::to_string(c);
       const ModelCell& m = model[mr][c];
       const PaneCell& p = pane[pr][c];
-      const std::string glyph(cp437::toUtf8(m.ch));
+      const std::string wrongGlyph = glyphExpected(p.glyph, m.ch, kind);
       const Look look = expectedLook(m.attr, kind);
       // A blank shows its background only: terminals erase with the
       // background colour and leave the foreground at its default.
-      const bool blank = glyph == " ";
+      const bool blank = wrongGlyph.empty() && p.glyph == " ";
       const bool sameLook =
           blank ? p.look.bg == look.bg && p.look.reverse == look.reverse : p.look == look;
-      if (p.glyph != glyph || !sameLook) {
+      if (!wrongGlyph.empty() || !sameLook) {
         std::ostringstream s;
-        s << "row " << mr << " column " << c << ": expected '" << glyph << "' " << describe(look)
+        s << "row " << mr << " column " << c << ": expected '"
+          << (wrongGlyph.empty() ? p.glyph : wrongGlyph) << "' " << describe(look)
           << " (attribute " << std::hex << int{m.attr} << "), pane shows '" << p.glyph << "' "
           << describe(p.look);
         return s.str();

@@ -67,6 +67,9 @@ inline bool waitFor(const std::function<bool()>& pred,
   }
 }
 
+// What capture-pane shows of a cleared pane of `rows` rows: nothing written.
+inline std::string blankPane(int rows) { return std::string(static_cast<std::size_t>(rows), '\n'); }
+
 class TmuxPane {
  public:
   // term: the terminal type inside the pane; program: the command line of

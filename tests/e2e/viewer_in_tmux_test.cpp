@@ -9,9 +9,9 @@ namespace vantorel::e2e {
 namespace {
 
 const TerminalKind kTerminals[] = {
-    {"tmux-256color", 16, true},
-    {"xterm", 8, true},
-    {"xterm-mono", 0, false},
+    {"tmux-256color", Colours::Sixteen, true},
+    {"xterm", Colours::Eight, true},
+    {"xterm-mono", Colours::Mono, false},
 };
 
 class ViewerPagerTest : public testing::TestWithParam<TerminalKind> {

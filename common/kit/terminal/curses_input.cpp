@@ -1,11 +1,15 @@
 // The curses port's input: units from curses, decoded into BIOS keys and
 // mouse reports, with deadlines in PC clock ticks.
+#include <poll.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "common/kit/terminal/curses_signals.h"
 #include "common/kit/terminal/curses_state.h"
+#include "common/signals.h"
 
 namespace vantorel::kit {
 
@@ -22,21 +26,21 @@ InputEvent timeout() { return InputEvent{InputEvent::Kind::Timeout, 0, {}}; }
 
 }  // namespace
 
-// Takes one result of wget_wch: true when it was input (or a resize, which
+// Takes one result of wgetch: true when it was input (or a resize, which
 // redraws at once).
-bool CursesPort::State::pushUnit(int status, wint_t value) {
-  if (status == ERR) return false;
-  if (status != KEY_CODE_YES) {
-    pending.push_back(TermInput::character(static_cast<char32_t>(value)));
+bool CursesPort::State::pushUnit(int unit) {
+  if (unit == ERR) return false;
+  if (unit >= 0 && unit <= 0xFF) {
+    bytes.push(static_cast<std::uint8_t>(unit), pending);
     return true;
   }
-  const int key = static_cast<int>(value);
-  if (key == KEY_RESIZE) {
+  bytes.flush(pending);  // a key ends a character cut short
+  if (unit == KEY_RESIZE) {
     shadowValid = false;
     if (haveLast) draw(last);
     return true;
   }
-  if (key == KEY_MOUSE) {
+  if (unit == KEY_MOUSE) {
     MEVENT event{};
     if (getmouse(&event) == OK) {
       if (auto report = mouseReportOf(event.bstate, event.y, event.x))
@@ -44,23 +48,46 @@ bool CursesPort::State::pushUnit(int status, wint_t value) {
     }
     return true;
   }
-  pending.push_back(TermInput::cursesKey(key));
+  pending.push_back(TermInput::cursesKey(unit));
   return true;
 }
 
-bool CursesPort::State::readUnit(int timeoutMs) {
+// One unit within timeoutMs, and the rest of a UTF-8 character it begins.
+int CursesPort::State::takeUnit(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
-  wint_t value = 0;
-  const int status = wget_wch(stdscr, &value);
-  if (!pushUnit(status, value)) return false;
-  if (status == OK && value == 0x1B) {
+  const int unit = wgetch(stdscr);
+  if (unit == ERR) endIfTerminalGone();
+  if (!pushUnit(unit)) return ERR;
+  while (bytes.partial()) {
+    wtimeout(stdscr, CHARACTER_DELAY_MS);
+    const int next = wgetch(stdscr);
+    if (next == ERR) {
+      bytes.flush(pending);
+      break;
+    }
+    pushUnit(next);
+  }
+  return unit;
+}
+
+// A terminal that has gone away (the connection dropped, the window closed)
+// reads end-of-file or fails at once, for ever: the session ends as its
+// hangup ends it, with the same cleanups, also where SIGHUP is ignored
+// (nohup) or never sent.
+void CursesPort::State::endIfTerminalGone() const {
+  pollfd terminal{fd, POLLIN, 0};
+  if (::poll(&terminal, 1, 0) < 0) return;
+  if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) signals::terminateAs(SIGHUP);
+}
+
+bool CursesPort::State::readUnit(int timeoutMs) {
+  const int unit = takeUnit(timeoutMs);
+  if (unit == ERR) return false;
+  if (unit == 0x1B) {
     // What came with the ESC belongs to it (a sequence curses did not know,
     // or the character of an Alt key): take what is already there.
-    wtimeout(stdscr, 0);
     for (std::size_t n = 0; n < SEQUENCE_LIMIT; ++n) {
-      wint_t next = 0;
-      const int more = wget_wch(stdscr, &next);
-      if (more == ERR || !pushUnit(more, next)) break;
+      if (takeUnit(0) == ERR) break;
     }
   }
   return true;

@@ -5,6 +5,7 @@
 #include <ncursesw/curses.h>
 
 #include <array>
+#include <cwchar>
 
 #include "common/cp437.h"
 
@@ -394,6 +395,13 @@ KeyDecoder::Result KeyDecoder::decode(std::span<const TermInput> in) const {
     if (auto code = standardKey(number)) return {keyEvent(*code), 1};
     return {std::nullopt, 1};
   }
+  if (first.kind == TermInput::Kind::Byte) {
+    // The character it stands for, where code page 437 has it; else the
+    // meta bit on a key with an Alt code.
+    if (auto code = plainChar(first.value)) return {keyEvent(*code), 1};
+    if (KeyCode alt = altOf(first.byte & 0x7F)) return {keyEvent(alt), 1};
+    return {std::nullopt, 1};
+  }
   if (first.value == 0x1B && isChar(in, 1)) {
     const char32_t next = in[1].value;
     if (next == '[') {
@@ -413,26 +421,84 @@ KeyDecoder::Result KeyDecoder::decode(std::span<const TermInput> in) const {
   return {std::nullopt, 1};
 }
 
-std::vector<TermInput> charsOf(std::string_view utf8) {
-  std::vector<TermInput> out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    int length = b < 0x80           ? 1
-                 : (b >> 5) == 0x6  ? 2
-                 : (b >> 4) == 0xE  ? 3
-                 : (b >> 3) == 0x1E ? 4
-                                    : 0;
-    if (length == 0 || i + length > utf8.size()) {
-      out.push_back(TermInput::character(b));  // not UTF-8: the byte as it stands
-      ++i;
-      continue;
-    }
-    char32_t cp = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length; ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(TermInput::character(cp));
-    i += length;
+std::optional<KeyCode> KeyDecoder::keyOfSequence(std::string_view bytes) const {
+  const std::vector<TermInput> units = charsOf(bytes);
+  const Result r = decode(units);
+  if (!r.event || r.event->kind != InputEvent::Kind::Key || r.consumed != units.size())
+    return std::nullopt;
+  return r.event->key;
+}
+
+namespace {
+
+// The second byte a UTF-8 lead byte allows: no overlong forms, surrogates
+// or code points past U+10FFFF.
+bool fitsAfterLead(std::uint8_t lead, std::uint8_t second) {
+  if (lead == 0xE0) return second >= 0xA0 && second <= 0xBF;
+  if (lead == 0xED) return second >= 0x80 && second <= 0x9F;
+  if (lead == 0xF0) return second >= 0x90 && second <= 0xBF;
+  if (lead == 0xF4) return second >= 0x80 && second <= 0x8F;
+  return second >= 0x80 && second <= 0xBF;
+}
+
+int sequenceLength(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The character a byte is in the current locale's single-byte set, or in
+// Latin-1 where that has none.
+char32_t localeCharacter(std::uint8_t byte) {
+  const wint_t wide = ::btowc(byte);
+  return wide == WEOF ? char32_t{byte} : static_cast<char32_t>(wide);
+}
+
+}  // namespace
+
+void ByteDecoder::push(std::uint8_t byte, std::vector<TermInput>& out) {
+  if (!utf8_) {
+    if (byte < 0x80)
+      out.push_back(TermInput::character(byte));
+    else
+      out.push_back(TermInput::loneByte(byte, localeCharacter(byte)));
+    return;
   }
+  if (length_ > 0) {
+    const bool fits = length_ == 1 ? fitsAfterLead(bytes_[0], byte) : (byte & 0xC0) == 0x80;
+    if (fits) {
+      bytes_[length_++] = byte;
+      if (length_ < needed_) return;
+      char32_t cp = bytes_[0] & (0x7F >> needed_);
+      for (int k = 1; k < needed_; ++k) cp = (cp << 6) | (bytes_[k] & 0x3F);
+      length_ = 0;
+      out.push_back(TermInput::character(cp));
+      return;
+    }
+    flush(out);
+  }
+  if (byte < 0x80) {
+    out.push_back(TermInput::character(byte));
+  } else if (const int length = sequenceLength(byte)) {
+    bytes_[0] = byte;
+    length_ = 1;
+    needed_ = length;
+  } else {
+    out.push_back(TermInput::loneByte(byte, byte));
+  }
+}
+
+void ByteDecoder::flush(std::vector<TermInput>& out) {
+  for (int k = 0; k < length_; ++k) out.push_back(TermInput::loneByte(bytes_[k], bytes_[k]));
+  length_ = 0;
+}
+
+std::vector<TermInput> charsOf(std::string_view bytes) {
+  std::vector<TermInput> out;
+  ByteDecoder decoder;
+  for (char b : bytes) decoder.push(static_cast<std::uint8_t>(b), out);
+  decoder.flush(out);
   return out;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -25,16 +26,49 @@
 
 namespace vantorel::kit {
 
-// One unit of terminal input as ncurses returns it.
+// One unit of terminal input: a character, a byte that is no part of a
+// character in the locale's encoding, an ncurses key number, or a mouse
+// event.
 struct TermInput {
-  enum class Kind : std::uint8_t { Char, Key, Mouse };
+  enum class Kind : std::uint8_t { Char, Byte, Key, Mouse };
   Kind kind = Kind::Char;
-  char32_t value = 0;  // Char: the character; Key: the ncurses key number
-  MouseReport mouse;   // Kind::Mouse
+  // Char: the character; Byte: the character the byte is in Latin-1 (or in
+  // an 8-bit locale's own set); Key: the ncurses key number.
+  char32_t value = 0;
+  MouseReport mouse;      // Kind::Mouse
+  std::uint8_t byte = 0;  // Kind::Byte: the byte as it came
 
-  static TermInput character(char32_t ch) { return {Kind::Char, ch, {}}; }
-  static TermInput cursesKey(int key) { return {Kind::Key, static_cast<char32_t>(key), {}}; }
-  static TermInput mouseEvent(MouseReport report) { return {Kind::Mouse, 0, report}; }
+  static TermInput character(char32_t ch) { return {Kind::Char, ch, {}, 0}; }
+  static TermInput loneByte(std::uint8_t b, char32_t ch) { return {Kind::Byte, ch, {}, b}; }
+  static TermInput cursesKey(int key) { return {Kind::Key, static_cast<char32_t>(key), {}, 0}; }
+  static TermInput mouseEvent(MouseReport report) { return {Kind::Mouse, 0, report, 0}; }
+};
+
+// The bytes a terminal sends, as characters, byte by byte. In a UTF-8 locale
+// a well-formed sequence is its character, and a byte that starts none, or a
+// sequence cut short, stands alone: no byte can take the bytes after it with
+// it. In another locale every byte is a character of its own. A byte from
+// 0x80 up that is not part of a UTF-8 character is a lone byte, which the
+// key decoder reads as the code page 437 character it stands for, or else as
+// the meta bit on its low seven bits (an Alt key).
+class ByteDecoder {
+ public:
+  // utf8: the locale's encoding is UTF-8; otherwise bytes are read through
+  // the current locale's single-byte set (Latin-1 where it has none).
+  explicit ByteDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  // Takes one byte and appends the units it completes.
+  void push(std::uint8_t byte, std::vector<TermInput>& out);
+  // A UTF-8 sequence is begun and not yet complete.
+  bool partial() const { return length_ > 0; }
+  // The begun sequence will not be completed: its bytes stand alone.
+  void flush(std::vector<TermInput>& out);
+
+ private:
+  bool utf8_;
+  std::uint8_t bytes_[4] = {};
+  int length_ = 0;  // bytes of the begun sequence held
+  int needed_ = 0;  // bytes the begun sequence has in all
 };
 
 // The modified keys that terminal descriptions name with extended names
@@ -52,6 +86,13 @@ class KeyDecoder {
 
   // Binds an ncurses key number found at run time to a BIOS code.
   void bindKey(int cursesKey, KeyCode code);
+  bool bound(int cursesKey) const { return bound_.count(cursesKey) != 0; }
+
+  // The key a whole escape sequence reads as, were it read byte by byte;
+  // nothing when it is no single key. Keys that a terminal description
+  // defines under names of its own (the Linux console's kcbt2, ESC [ Z, for
+  // Shift-Tab) are bound by what their sequences say.
+  std::optional<KeyCode> keyOfSequence(std::string_view bytes) const;
 
   struct Result {
     std::optional<InputEvent> event;  // nothing: the units meant no key
@@ -66,8 +107,9 @@ class KeyDecoder {
   std::unordered_map<int, KeyCode> bound_;
 };
 
-// A UTF-8 byte string as character units, as a terminal would send it.
-std::vector<TermInput> charsOf(std::string_view utf8);
+// A byte string as input units, as a terminal in a UTF-8 locale would send
+// it (a sequence cut short at the end stands alone).
+std::vector<TermInput> charsOf(std::string_view bytes);
 
 // An ncurses mouse event (button state mask, cell) as a report; nothing when
 // the event carries neither a press nor a movement (a release).

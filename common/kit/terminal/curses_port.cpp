@@ -4,6 +4,8 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +27,31 @@ bool utf8Locale() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// The locale the environment names for the character type, as setlocale
+// reads it.
+std::string_view namedLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+bool namesUtf8(std::string_view locale) {
+  std::string lower(locale);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 // Only the character type is taken from the environment: the programs'
-// number formatting must not change with the sysop's locale.
+// number formatting must not change with the sysop's locale. The terminal
+// is written in the locale's encoding, whatever it is: UTF-8 only where the
+// locale is UTF-8. A UTF-8 locale that is named but not installed here (as
+// SSH passes on the client's) still says the terminal speaks UTF-8: C.UTF-8
+// stands in for it, where there is that.
 void chooseLocale() {
-  std::setlocale(LC_CTYPE, "");
-  if (!utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (std::setlocale(LC_CTYPE, "")) return;
+  if (namesUtf8(namedLocale())) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace
@@ -100,6 +122,7 @@ bool CursesPort::begin() {
   if (s.active) return true;
   if (!s.openTerminal()) return false;
   chooseLocale();
+  s.bytes = ByteDecoder(utf8Locale());
   curses_signals::saveDispositions();
   s.term = newterm(nullptr, s.outFile, s.inFile);
   if (!s.term) {
@@ -123,36 +146,25 @@ bool CursesPort::begin() {
   scrollok(stdscr, FALSE);
   set_escdelay(ESC_DELAY_MS);
 
-  // Glyphs the locale cannot show one cell wide would shift the rest of the
-  // row: those few show as '?'.
-  for (int b = 0; b < 256; ++b) {
-    const auto glyph = static_cast<wchar_t>(cp437::toUnicode(static_cast<std::uint8_t>(b)));
-    const bool narrow = ::wcwidth(glyph) == 1;
-    s.glyphs[b] = narrow ? glyph : L'?';
-    s.glyphReplaced[b] = !narrow;
-  }
+  s.glyphs = glyphsForLocale(utf8Locale());
 
   s.showsBold = !capability("bold").empty();
   s.showsBlink = !capability("blink").empty();
   s.showsReverse = !capability("rev").empty();
   const char* noColor = std::getenv("NO_COLOR");
-  s.mono = !has_colors() || (noColor && *noColor);
-  s.depth = ColourDepth::None;
-  if (!s.mono && start_color() == OK) {
-    s.depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
-    if (can_change_color()) {
-      s.paletteCount = COLORS >= 16 ? 16 : 8;
-      for (int c = 0; c < s.paletteCount; ++c) {
-        Rgb1000& found = s.foundPalette[c];
-        color_content(static_cast<short>(c), &found.r, &found.g, &found.b);
-        const Rgb1000 vga = vgaColour(c);
-        init_color(static_cast<short>(c), vga.r, vga.g, vga.b);
-      }
-      s.paletteSet = true;
-      s.paletteReset = capability("oc");
-    }
-  } else {
-    s.mono = true;
+  const bool noColour = !has_colors() || (noColor && *noColor) || start_color() != OK;
+  TerminalColours terminal = terminalColours();
+  if (!noColour) terminal.pairs = std::min(terminal.pairs, COLOR_PAIRS);
+  s.colours = planColours(terminal, noColour);
+  if (s.colours.pairZeroIsDefault && use_default_colors() != OK) s.colours.pairZeroIsDefault = false;
+  s.mono = s.colours.depth == ColourDepth::None;
+  s.pairMade.fill(false);
+  s.paletteSize = 0;
+  s.paletteReset.clear();
+  if (s.colours.source == ColourSource::VgaPalette) {
+    s.paletteSize = COLORS >= 16 ? 16 : 8;
+    s.paletteReset = capability("oc");
+    s.setVgaPalette();
   }
 
   mmask_t oldMask = 0;
@@ -168,6 +180,15 @@ bool CursesPort::begin() {
     const int code = key_defined(sequence.c_str());
     if (code > 0) s.decoder.bindKey(code, name.code);
   }
+  // The other keys the description names beyond the standard ones read as
+  // their sequences would.
+  for (int code = KEY_MAX + 1; code <= KEY_MAX + EXTENDED_KEYS_SEEN; ++code) {
+    if (s.decoder.bound(code)) continue;
+    char* bytes = keybound(code, 0);
+    if (!bytes) continue;
+    if (auto key = s.decoder.keyOfSequence(bytes)) s.decoder.bindKey(code, *key);
+    std::free(bytes);
+  }
 
   s.rows = getmaxy(stdscr);
   s.cols = getmaxx(stdscr);
@@ -182,11 +203,20 @@ bool CursesPort::begin() {
   s.resetSequence += capability("sgr0");
   s.resetSequence += capability("cnorm");
   s.resetSequence += capability("rmkx");
-  if (s.paletteSet) s.resetSequence += s.paletteReset;
+  s.resetSequence += s.paletteReset;
   s.resetSequence += capability("rmcup");
+  s.resetSequence += s.clearWithoutAlternateScreen();
   curses_signals::install(s.fd, s.found, s.resetSequence);
   s.active = true;
   return true;
+}
+
+// A terminal without an alternate screen (the Linux console) cannot show
+// what it held before: it is cleared, in its own colours, rather than left
+// with the program's last screen.
+std::string CursesPort::State::clearWithoutAlternateScreen() const {
+  if (!capability("rmcup").empty()) return {};
+  return capability("sgr0") + capability("clear");
 }
 
 void CursesPort::State::reenter() {
@@ -199,10 +229,7 @@ void CursesPort::State::reenter() {
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
     motionPending = true;
   }
-  for (int c = 0; paletteSet && c < paletteCount; ++c) {
-    const Rgb1000 vga = vgaColour(c);
-    init_color(static_cast<short>(c), vga.r, vga.g, vga.b);
-  }
+  setVgaPalette();
   // The stop left the cursor shown: make curses send the wanted state again.
   const int wanted = cursorMode;
   cursorMode = -1;
@@ -219,20 +246,16 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   s.active = false;
   curs_set(1);
   if (s.mouse) mousemask(0, nullptr);
-  if (s.paletteSet && s.paletteReset.empty()) {
-    // Without the terminal's own reset, the colours it had are put back.
-    for (int c = 0; c < s.paletteCount; ++c) {
-      const Rgb1000& found = s.foundPalette[c];
-      init_color(static_cast<short>(c), found.r, found.g, found.b);
-    }
-  }
   wattrset(stdscr, A_NORMAL);
   endwin();
   ::tcsetattr(s.fd, TCSADRAIN, &s.found);
   // Whatever curses chose, every mouse mode is off now.
   if (s.mouse) s.writeRaw(MOUSE_ALL_OFF);
-  if (s.paletteSet) s.writeRaw(s.paletteReset);
-  if (mode == EndMode::KeepScreen) s.writeRaw(s.keptScreenText(lastScreen));
+  s.writeRaw(s.paletteReset);
+  if (mode == EndMode::KeepScreen)
+    s.writeRaw(s.keptScreenText(lastScreen));
+  else
+    s.writeRaw(s.clearWithoutAlternateScreen());
   curses_signals::uninstall();
   delscreen(s.term);
   s.term = nullptr;

@@ -3,15 +3,20 @@
 //
 // The port opens /dev/tty itself, so the programs' standard output may be
 // redirected, and works on the alternate screen, so a normal end gives the
-// sysop's screen back as it was. Every cell byte is shown as its code page
-// 437 glyph (control bytes too: nothing from a log or a record reaches the
-// terminal raw); PC attributes become the terminal's colours, or reverse and
-// bold on a monochrome terminal (or with NO_COLOR set); where the terminal can
-// redefine colours the exact VGA palette is used and given back at the end.
-// Keys, escape sequences and mouse reports become BIOS key codes and mouse
-// reports. Signals that end the process, and SIGTSTP, give the terminal back
-// first; a resize redraws; a terminal smaller than 80 x 25 shows what fits
-// with a notice of the size it needs.
+// sysop's screen back as it was (a terminal without one is cleared). Every
+// cell byte is shown as its code page 437 glyph (control bytes too: nothing
+// from a log or a record reaches the terminal raw), in the locale's encoding:
+// UTF-8, or the locale's own characters with line drawing and the nearest
+// ASCII (curses_glyphs.h). PC attributes become the terminal's colours
+// (curses_colours.h: the VGA palette where the terminal can reset it, RGB
+// where it takes direct colour, else its own colours), or reverse and bold on
+// a monochrome terminal (or with NO_COLOR set). Keys, escape sequences and
+// mouse reports become BIOS key codes and mouse reports; the input bytes are
+// decoded by the port, so that no byte can hide the keys after it. Signals
+// that end the process, and SIGTSTP, give the terminal back first; a terminal
+// that goes away ends the program as its hangup would; a resize redraws; a
+// terminal smaller than 80 x 25 shows what fits with a notice of the size it
+// needs centred over it.
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/kit/terminal/curses_colours.h"
+#include "common/kit/terminal/curses_glyphs.h"
 #include "common/kit/terminal/curses_keys.h"
 #include "common/kit/terminal/curses_port.h"
 
@@ -21,8 +22,14 @@ namespace vantorel::kit {
 
 // Delay after a lone ESC before it counts as the ESC key, in milliseconds.
 inline constexpr int ESC_DELAY_MS = 25;
+// After the first byte of a UTF-8 character, its other bytes are waited for
+// this long before it counts as cut short.
+inline constexpr int CHARACTER_DELAY_MS = 25;
 // After an ESC, at most this many units already waiting are taken with it.
 inline constexpr std::size_t SEQUENCE_LIMIT = 16;
+// The key numbers past KEY_MAX looked at for keys a terminal description
+// names itself (ncurses numbers them from KEY_MAX + 1).
+inline constexpr int EXTENDED_KEYS_SEEN = 512;
 
 // Mouse movement is only reported in the all-motion mode, which curses does
 // not ask for itself; the other modes are named so that every one of them is
@@ -40,20 +47,16 @@ struct CursesPort::State {
 
   // --- colours --------------------------------------------------------------
   bool mono = false;
-  ColourDepth depth = ColourDepth::None;
-  std::array<short, 16 * 8> pairs{};  // by fg * 8 + bg; 0 not yet allocated
-  int nextPair = 1;
-  bool paletteSet = false;
-  int paletteCount = 0;
-  std::array<Rgb1000, 16> foundPalette{};
+  ColourPlan colours;
+  std::array<bool, 16 * 8 + 1> pairMade{};  // by pair number: init_pair done
+  int paletteSize = 0;       // colours redefined to the VGA palette (VgaPalette)
   std::string paletteReset;  // the terminal's own "original colours" string
   bool showsBold = true;     // the attributes the terminal can show at all
   bool showsBlink = true;
   bool showsReverse = true;
 
   // --- output ---------------------------------------------------------------
-  std::array<wchar_t, 256> glyphs{};  // what each byte is shown as
-  std::array<bool, 256> glyphReplaced{};
+  GlyphTable glyphs{};  // what each byte is shown as
   Screen last;  // the screen last presented
   bool haveLast = false;
   bool shadowValid = false;  // the terminal shows `last` cell for cell
@@ -63,6 +66,7 @@ struct CursesPort::State {
   std::string resetSequence;  // written by signal handlers
 
   // --- input ----------------------------------------------------------------
+  ByteDecoder bytes;
   KeyDecoder decoder;
   std::vector<TermInput> pending;  // read, not yet decoded
   bool mouse = false;
@@ -72,19 +76,30 @@ struct CursesPort::State {
   bool openTerminal();
   void closeFiles();
   void reenter();
+  std::string clearWithoutAlternateScreen() const;
   // Straight to the terminal. curses' own putp() writes to standard output,
   // which may be redirected, so sequences curses does not send itself go
   // here, at points where curses has nothing left unwritten.
   void writeRaw(std::string_view text) const;
   // curses_screen.cpp
   void draw(const Screen& screen);
+  struct NoticeArea {
+    int top = 0, left = 0, height = 0, width = 0;
+    bool covers(int row, int col) const {
+      return row >= top && row < top + height && col >= left && col < left + width;
+    }
+  };
+  NoticeArea drawSizeNotice();
   void putCell(int row, int col, const Cell& cell);
-  short pairFor(int fg, int bg);
+  int pairFor(int fg, int bg);
+  void setVgaPalette();
   void setCursor(int mode);
   std::string keptScreenText(const Screen& screen) const;
   // curses_input.cpp
   bool readUnit(int timeoutMs);
-  bool pushUnit(int status, wint_t value);
+  void endIfTerminalGone() const;
+  int takeUnit(int timeoutMs);
+  bool pushUnit(int unit);
   void checkResume();
 };
 

@@ -40,7 +40,8 @@ void MemoryPort::end(EndMode mode, const Screen& lastScreen) {
   if (ended_) return;
   ended_ = true;
   endMode_ = mode;
-  (void)lastScreen;
+  // The last screen as a terminal would have shown it.
+  present(lastScreen);
 }
 
 void MemoryPort::present(const Screen& screen) {

@@ -43,7 +43,9 @@ class TerminalPort {
 
   // Enters full-screen mode. Returns false when there is no usable terminal.
   virtual bool begin() = 0;
-  // Leaves full-screen mode. Safe to call twice and without begin().
+  // Leaves full-screen mode, showing lastScreen where it stays visible (the
+  // kept screen of EndMode::KeepScreen), and painting nothing that nobody
+  // would see. Safe to call twice and without begin().
   virtual void end(EndMode mode, const Screen& lastScreen) = 0;
 
   // Shows the screen model (cells, cursor position, visibility and shape).

@@ -7,7 +7,8 @@
 //
 // Keys: q ends normally (the terminal as found), e ends through an error (the
 // windows stay on the normal screen, a message below them, exit code 1), f
-// reads the form. Every other key is only shown. With a mouse, its buttons
+// reads the form, A opens a window showing all 256 attributes. Every other
+// key is only shown. With a mouse, its buttons
 // and movement read as keys.
 // An error end dumps the screen it leaves behind.
 //
@@ -132,6 +133,16 @@ void readForm(Kit& kit) {
   kit.printf("Form %d ", result);
 }
 
+// A 16 x 16 table: row r, column c shows attribute r * 16 + c, with the
+// foreground's number as its glyph.
+void showAttributes(Kit& kit) {
+  open(kit, 3, 30, 20, 47, BorderStyle::Single, 0x07, 0x07);
+  for (int attr = 0; attr < 256; ++attr) {
+    const char glyph = "0123456789ABCDEF"[attr & 15];
+    kit.printAt(attr / 16, attr % 16, static_cast<TextAttr>(attr), std::string_view(&glyph, 1));
+  }
+}
+
 void run(Kit& kit) {
   if (!kit.beginSession()) {
     std::fprintf(stderr, "kit_demo: no terminal\n");
@@ -161,6 +172,7 @@ void run(Kit& kit) {
     }
     if (ch == 'e') errorEnd(kit, "kit_demo: error end as asked");
     if (ch == 'f') readForm(kit);
+    if (ch == 'A') showAttributes(kit);
   }
 }
 
