@@ -6,6 +6,11 @@
 //   RepaintABusyScreen              bytes of the first paint, of a repaint in
 //                                   which every cell changes, and of the end
 //                                   that gives the terminal back
+//   EditorScreens                   vantoset's node prompt painted on a blank
+//                                   terminal (the session's start included),
+//                                   then its form in the prompt's place
+//   EditorTypeIntoAFormField        bytes per character typed into the
+//                                   editor's BBS name row (mean and max)
 // The child tells the parent, through a pipe, whenever the kit has presented
 // and waits for a key, so each count covers exactly one step.
 #include <benchmark/benchmark.h>
@@ -18,12 +23,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "common/kit/form.h"
 #include "common/kit/kit.h"
+#include "common/kit/program_exit.h"
 #include "common/kit/terminal/curses_port.h"
+#include "editor/editor.h"
 
 namespace {
 
@@ -109,7 +117,9 @@ const char* const kTerms[] = {"tmux-256color", "xterm-256color", "xterm",
                               "xterm-mono",    "screen",         "linux",
                               "xterm-direct",  "tmux-direct",    "rxvt-unicode-256color"};
 
-Child startChild(const char* term, const std::function<void(Kit&)>& scenario) {
+// Runs program in a child on a pseudo-terminal of the given type, with the
+// curses port behind a port that notes every wait for input.
+Child startChildOnPort(const char* term, const std::function<void(TerminalPort&)>& program) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) std::abort();
   winsize size{};
@@ -123,19 +133,44 @@ Child startChild(const char* term, const std::function<void(Kit&)>& scenario) {
     ::setenv("TERM", term, 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("NO_COLOR");
-    CursesPort curses;
-    NotifyingPort port(curses, pipeFds[1]);
     {
-      Kit kit(port);
-      if (!kit.beginSession()) std::_Exit(2);
-      scenario(kit);
-      kit.endSession(EndMode::Restore);
+      CursesPort curses;
+      NotifyingPort port(curses, pipeFds[1]);
+      program(port);
     }
     std::_Exit(0);
   }
   ::close(pipeFds[1]);
   child.notify = pipeFds[0];
   return child;
+}
+
+Child startChild(const char* term, const std::function<void(Kit&)>& scenario) {
+  return startChildOnPort(term, [&scenario](TerminalPort& port) {
+    Kit kit(port);
+    if (!kit.beginSession()) std::_Exit(2);
+    scenario(kit);
+    kit.endSession(EndMode::Restore);
+  });
+}
+
+// vantoset itself, in a scratch BBS tree whose drive C: holds C:\WC30\DISP.
+Child startEditorChild(const char* term) {
+  return startChildOnPort(term, [](TerminalPort& port) {
+    char pattern[] = "/tmp/vantorel-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::_Exit(2);
+    const std::filesystem::path tree = pattern;
+    std::filesystem::create_directories(tree / "C/WC30/DISP");
+    if (::chdir(pattern) != 0) std::_Exit(2);
+    ::setenv("VANTOREL_DRIVE_C", (tree / "C").c_str(), 1);
+    try {
+      vantorel::editor::EditorState state(port);
+      vantorel::editor::runEditor(state);
+    } catch (const vantorel::ProgramExit&) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(tree, ignored);
+  });
 }
 
 // Bytes the terminal receives until the child next waits for a key (or
@@ -195,7 +230,8 @@ void TypeOneCharacterIntoAFormField(benchmark::State& state, const char* term) {
     kit.addShadow(0x08);
     kit.printAt(2, 2, 0x70, "Name:");
     Form form(kit, 0x70, 0x1F);
-    form.defineField(2, 9, field, std::string(40, '*'), Conversion::None, 0, nullptr, 0);
+    form.defineField(2, 9, field, std::string(40, '*'), Conversion::None, FieldMode::StartBlank,
+                     nullptr, 0);
     form.read();
   });
   const long firstPaint = bytesUntilWaiting(child);
@@ -255,6 +291,68 @@ void RepaintABusyScreen(benchmark::State& state, const char* term) {
   state.counters["end_bytes"] = static_cast<double>(finish(child, "q"));
 }
 
+// Types 1 at the node prompt, then Enter: the form is then being painted.
+// The keys go one at a time, so that each count covers one step.
+void answerNodeOne(const Child& child) {
+  if (::write(child.master, "1", 1) != 1) std::abort();
+  bytesUntilWaiting(child);
+  if (::write(child.master, "\r", 1) != 1) std::abort();
+}
+
+void EditorScreens(benchmark::State& state, const char* term) {
+  long promptMost = 0, formMost = 0, promptTotal = 0, formTotal = 0, runs = 0;
+  for (auto _ : state) {
+    const Child child = startEditorChild(term);
+    const long prompt = bytesUntilWaiting(child);
+    answerNodeOne(child);
+    const long form = bytesUntilWaiting(child);
+    state.PauseTiming();
+    finish(child, "\033");
+    state.ResumeTiming();
+    promptTotal += prompt;
+    formTotal += form;
+    promptMost = std::max(promptMost, prompt);
+    formMost = std::max(formMost, form);
+    ++runs;
+  }
+  state.counters["prompt_paint_bytes"] = runs ? static_cast<double>(promptTotal) / runs : 0;
+  state.counters["max_prompt_paint_bytes"] = static_cast<double>(promptMost);
+  state.counters["form_paint_bytes"] = runs ? static_cast<double>(formTotal) / runs : 0;
+  state.counters["max_form_paint_bytes"] = static_cast<double>(formMost);
+}
+
+void EditorTypeIntoAFormField(benchmark::State& state, const char* term) {
+  const Child child = startEditorChild(term);
+  bytesUntilWaiting(child);
+  answerNodeOne(child);
+  bytesUntilWaiting(child);
+  long total = 0;
+  long most = 0;
+  long typed = 0;
+  long keys = 0;
+  for (auto _ : state) {
+    // Letters across the 24 positions of the BBS name, then Home.
+    if (keys % 25 == 24) {
+      state.PauseTiming();
+      if (::write(child.master, "\033[1~", 4) != 4) std::abort();
+      bytesUntilWaiting(child);
+      state.ResumeTiming();
+      ++keys;
+      continue;
+    }
+    const char key = static_cast<char>('a' + keys % 26);
+    if (::write(child.master, &key, 1) != 1) std::abort();
+    const long bytes = bytesUntilWaiting(child);
+    total += bytes;
+    most = std::max(most, bytes);
+    ++typed;
+    ++keys;
+  }
+  state.counters["bytes_per_char"] = typed ? static_cast<double>(total) / typed : 0;
+  state.counters["max_bytes_per_char"] = static_cast<double>(most);
+  finish(child, "\033");
+}
+
 const bool kRegistered = [] {
   for (const char* term : kTerms) {
     benchmark::RegisterBenchmark((std::string("TypeOneCharacterIntoAFormField/") + term).c_str(),
@@ -264,6 +362,14 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark((std::string("RepaintABusyScreen/") + term).c_str(),
                                  RepaintABusyScreen, term)
         ->Iterations(50)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("EditorScreens/") + term).c_str(), EditorScreens,
+                                 term)
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("EditorTypeIntoAFormField/") + term).c_str(),
+                                 EditorTypeIntoAFormField, term)
+        ->Iterations(200)
         ->Unit(benchmark::kMicrosecond);
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,9 @@ namespace {
 
 constexpr KeyCode PROBE = key::F2;
 
-std::vector<KeyCode> typed(const char* text) {
-  std::vector<KeyCode> codes;
-  for (const char* p = text; *p; ++p) codes.push_back(asciiKey(*p));
-  return codes;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 using test::describe;
+using test::typed;
+using test::operator+;
 
 // What a hot key saw in the middle of a read: where the cursor stood (window
 // positions), how it looked, and the help category then current.
@@ -93,8 +85,10 @@ TEST(FormEditTest, NumericFieldIsNormalisedBeforeItsCheck) {
       {typed("12") + std::vector<KeyCode>{key::LEFT}, "  1"},
       {typed("123") + std::vector<KeyCode>{key::HOME}, "123"},
       {typed("123") + std::vector<KeyCode>{key::LEFT}, "  1"},
-      // Completing with Ctrl-Enter normalises but clears nothing.
-      {typed("12") + std::vector<KeyCode>{key::LEFT, key::CTRL_ENTER}, " 12", true},
+      // Ctrl-Enter (a hot key's hand-on) ends the answer at the cursor too.
+      {typed("12") + std::vector<KeyCode>{key::LEFT, key::CTRL_ENTER}, "  1", true},
+      {typed("123") + std::vector<KeyCode>{key::LEFT, key::CTRL_ENTER}, "  1", true},
+      {typed("12") + std::vector<KeyCode>{key::CTRL_ENTER}, " 12", true},
   };
   for (const Case& c : cases) {
     MemoryPort casePort;
@@ -104,11 +98,11 @@ TEST(FormEditTest, NumericFieldIsNormalisedBeforeItsCheck) {
     std::vector<std::string> checked;
     Form form(caseKit, 0x30, 0x30);
     form.defineField(
-        0, 34, node, "***", Conversion::Numeric, 1,
+        0, 34, node, "***", Conversion::Numeric, FieldMode::StartWithBuffer,
         [&](const char* text) { return checked.emplace_back(text), 0; }, 7);
     for (KeyCode code : c.keys) casePort.key(code);
     if (!c.ownEnd) casePort.key(key::ENTER);
-    EXPECT_EQ(form.read(), 0) << describe(c.keys);
+    EXPECT_EQ(form.read(), FormResult::Completed) << describe(c.keys);
     EXPECT_STREQ(node, c.expected) << describe(c.keys);
     EXPECT_EQ(checked, std::vector<std::string>{c.expected}) << describe(c.keys);
     EXPECT_EQ(caseKit.screen().text(7, 54, 3), c.expected) << describe(c.keys);
@@ -141,11 +135,12 @@ TEST(FormEditTest, ConversionsActOnTypedLettersOnly) {
     char buffer[21] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.start);
     Form form(caseKit, 0x30, 0x30);
-    form.defineField(0, 0, buffer, std::string(20, '*'), c.conversion, 1, nullptr, 0);
+    form.defineField(0, 0, buffer, std::string(20, '*'), c.conversion, FieldMode::StartWithBuffer,
+                     nullptr, 0);
     for (KeyCode code : c.keys) casePort.key(code);
     casePort.key(key::CTRL_ENTER);
     const std::string label = std::string(c.start) + " + " + describe(c.keys);
-    ASSERT_EQ(form.read(), 0) << label;
+    ASSERT_EQ(form.read(), FormResult::Completed) << label;
     std::string expected = c.expected;
     expected.resize(20, ' ');
     EXPECT_EQ(std::string(buffer), expected) << label;
@@ -159,7 +154,7 @@ class ThreeFieldForm : public FormTest {
     for (int i = 0; i < 3; ++i) {
       std::snprintf(buffers[i], sizeof buffers[i], "%s", starts[i]);
       form.defineField(
-          i, 5, buffers[i], "*****", Conversion::None, 1,
+          i, 5, buffers[i], "*****", Conversion::None, FieldMode::StartWithBuffer,
           [this, i](const char* text) {
             checks.push_back(i);
             texts.emplace_back(text);
@@ -203,7 +198,7 @@ TEST_F(ThreeFieldForm, MovesWrapAroundAtBothEnds) {
     probes.clear();
     checks.clear();
     script(c.keys + K{PROBE, key::ESC});
-    EXPECT_EQ(form.read(), 1) << describe(c.keys);
+    EXPECT_EQ(form.read(), FormResult::Escaped) << describe(c.keys);
     ASSERT_EQ(probes.size(), 1u) << describe(c.keys);
     EXPECT_EQ(probes[0].row, c.field) << describe(c.keys);
     EXPECT_EQ(probes[0].col, 5) << describe(c.keys);
@@ -218,7 +213,7 @@ TEST_F(ThreeFieldForm, RejectedCheckKeepsTheFieldWithTheCursorWhereItAsks) {
   };
   script(typed("axb") +
          std::vector<KeyCode>{key::HOME, key::TAB, PROBE, key::DEL, key::TAB, PROBE, key::ESC});
-  EXPECT_EQ(form.read(), 1);
+  EXPECT_EQ(form.read(), FormResult::Escaped);
   ASSERT_EQ(probes.size(), 2u);
   EXPECT_EQ(probes[0].row, 0);
   EXPECT_EQ(probes[0].col, 5 + 1);
@@ -238,7 +233,7 @@ TEST_F(ThreeFieldForm, CompletionStopsAtTheFirstRejectedField) {
   script(typed("X"));
   port.key(key::CTRL_ENTER).wait(1).key(asciiKey(' '));
   script(std::vector<KeyCode>{PROBE, key::F3} + typed("T") + std::vector<KeyCode>{key::CTRL_ENTER});
-  EXPECT_EQ(form.read(), 0);
+  EXPECT_EQ(form.read(), FormResult::Completed);
   EXPECT_EQ(checks, (std::vector<int>{0, 1, 0, 1, 2}));
   ASSERT_EQ(probes.size(), 1u);
   EXPECT_EQ(probes[0].row, 1);
@@ -253,19 +248,19 @@ TEST_F(ThreeFieldForm, CompletionStopsAtTheFirstRejectedField) {
 
 TEST_F(ThreeFieldForm, EnterOnTheLastFieldCompletes) {
   script({key::CTRL_END, key::BACKSPACE, key::END, key::BACKSPACE, key::ENTER});
-  EXPECT_EQ(form.read(), 0);
+  EXPECT_EQ(form.read(), FormResult::Completed);
   EXPECT_EQ(checks, (std::vector<int>{0, 0, 1, 2}));
   EXPECT_STREQ(buffers[2], "thre ");
 }
 
 TEST_F(ThreeFieldForm, EscDropsTheEditsOfThisReadOnly) {
   script(typed("ONE") + std::vector<KeyCode>{key::CTRL_ENTER});
-  ASSERT_EQ(form.read(), 0);
+  ASSERT_EQ(form.read(), FormResult::Completed);
   ASSERT_STREQ(buffers[0], "ONE  ");
 
   script(typed("xyz") + std::vector<KeyCode>{key::TAB} + typed("q") +
          std::vector<KeyCode>{key::ESC});
-  EXPECT_EQ(form.read(), 1);
+  EXPECT_EQ(form.read(), FormResult::Escaped);
   EXPECT_STREQ(buffers[0], "ONE  ");
   EXPECT_STREQ(buffers[1], "two  ");
   EXPECT_EQ(shown(0, 5, 5), "ONE  ");
@@ -279,7 +274,7 @@ TEST_F(ThreeFieldForm, CurrentFieldIsDrawnInTheEditingAttribute) {
     for (int row = 0; row < 3; ++row) seen.push_back(attrAt(row, 5 + 4));
   });
   EXPECT_EQ(attrAt(0, 5), 0x3E);  // drawn when defined
-  EXPECT_EQ(form.read(), 1);
+  EXPECT_EQ(form.read(), FormResult::Escaped);
   EXPECT_EQ(seen, (std::vector<TextAttr>{0x1F, 0x3E, 0x3E, 0x3E, 0x1F, 0x3E}));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(attrAt(row, 5), 0x3E) << "row " << row;
 }
@@ -289,7 +284,7 @@ TEST_F(ThreeFieldForm, EditingShowsTheCursorAndTheFieldsHelpCategory) {
   kit.setCursorShape(CursorShape::HalfBlock);
   kit.setHelpCategory(1);
   script({PROBE, key::INS, PROBE, key::TAB, PROBE, key::INS, PROBE, key::ESC});
-  EXPECT_EQ(form.read(), 1);
+  EXPECT_EQ(form.read(), FormResult::Escaped);
   ASSERT_EQ(probes.size(), 4u);
   const CursorShape shapes[] = {CursorShape::Underline, CursorShape::Block, CursorShape::Block,
                                 CursorShape::Underline};
@@ -336,11 +331,12 @@ TEST(FormEditTest, EditingKeysWorkWithinTheField) {
     char buffer[7] = {};
     std::snprintf(buffer, sizeof buffer, "%s", c.start);
     Form form(caseKit, 0x30, 0x30);
-    form.defineField(2, 3, buffer, "******", Conversion::None, 1, nullptr, 0);
+    form.defineField(2, 3, buffer, "******", Conversion::None, FieldMode::StartWithBuffer, nullptr,
+                     0);
     for (KeyCode code : c.keys) casePort.key(code);
     casePort.key(key::CTRL_ENTER);
     const std::string label = std::string(c.start) + " + " + describe(c.keys);
-    ASSERT_EQ(form.read(), 0) << label;
+    ASSERT_EQ(form.read(), FormResult::Completed) << label;
     EXPECT_STREQ(buffer, c.expected) << label;
     EXPECT_EQ(caseKit.screen().text(2, 3, 6), c.expected) << label;
   }
@@ -350,12 +346,67 @@ TEST_F(FormTest, ModeOnePadsOrCutsTheBufferToTheTemplate) {
   char shortText[9] = "ab";
   char longText[9] = "abcdefgh";
   Form form(kit, 0x30, 0x30);
-  form.defineField(0, 0, shortText, "*****", Conversion::None, 1, nullptr, 0);
-  form.defineField(1, 0, longText, "*****", Conversion::None, 1, nullptr, 0);
+  form.defineField(0, 0, shortText, "*****", Conversion::None, FieldMode::StartWithBuffer, nullptr,
+                   0);
+  form.defineField(1, 0, longText, "*****", Conversion::None, FieldMode::StartWithBuffer, nullptr,
+                   0);
   EXPECT_STREQ(shortText, "ab   ");
   EXPECT_STREQ(longText, "abcde");
   EXPECT_EQ(shown(0, 0, 5), "ab   ");
   EXPECT_EQ(shown(1, 0, 5), "abcde");
+}
+
+TEST_F(FormTest, ATemplateTheBufferHasNoRoomForDefinesNothing) {
+  struct Case {
+    std::size_t room;
+    const char* fieldTemplate;
+    bool defined;
+  };
+  const Case cases[] = {
+      {6, "*****", true},   // the text and its NUL fill the buffer
+      {5, "*****", false},  // no room for the NUL
+      {2, "*****", false},
+      {0, "*", false},
+      {6, "", false},  // no position to edit
+  };
+  for (const Case& c : cases) {
+    MemoryPort casePort;
+    Kit caseKit(casePort);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
+    const Screen before = caseKit.screen();
+    char slot[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    Form form(caseKit, 0x30, 0x30);
+    const std::string label = std::to_string(c.room) + " for '" + c.fieldTemplate + "'";
+    EXPECT_EQ(form.defineField(0, 0, std::span<char>(slot, c.room), c.fieldTemplate,
+                               Conversion::None, FieldMode::StartWithBuffer, nullptr, 0),
+              c.defined)
+        << label;
+    if (c.defined) {
+      EXPECT_EQ(std::string(slot, 8), std::string("abcde\0gh", 8)) << label;
+      continue;
+    }
+    EXPECT_EQ(caseKit.lastError(), KitError::InvalidParameter) << label;
+    EXPECT_EQ(std::string(slot, 8), "abcdefgh") << label;
+    EXPECT_TRUE(caseKit.screen() == before) << label;
+    casePort.key(asciiKey('x')).key(key::ENTER);
+    EXPECT_EQ(form.read(), FormResult::Completed) << label;  // nothing to read
+    EXPECT_EQ(std::string(slot, 8), "abcdefgh") << label;
+  }
+}
+
+TEST_F(FormTest, AFieldStartedBlankLeavesItsBufferAloneUntilTheFormCompletes) {
+  char buffer[6] = "old";
+  Form form(kit, 0x30, 0x30);
+  ASSERT_TRUE(
+      form.defineField(0, 0, buffer, "*****", Conversion::None, FieldMode::StartBlank, nullptr, 0));
+  EXPECT_EQ(std::string(buffer, 6), std::string("old\0\0\0", 6));
+  EXPECT_EQ(shown(0, 0, 5), "     ");
+  port.type("new").key(key::ESC);
+  EXPECT_EQ(form.read(), FormResult::Escaped);
+  EXPECT_EQ(std::string(buffer, 6), std::string("old\0\0\0", 6));
+  port.type("new").key(key::ENTER);
+  EXPECT_EQ(form.read(), FormResult::Completed);
+  EXPECT_STREQ(buffer, "new  ");
 }
 
 TEST_F(FormTest, HotKeyHandingOnCtrlEnterCompletesTheForm) {
@@ -368,10 +419,11 @@ TEST_F(FormTest, HotKeyHandingOnCtrlEnterCompletesTheForm) {
   Form form(kit, 0x30, 0x30);
   for (char* buffer : {first, second})
     form.defineField(
-        buffer == first ? 0 : 1, 0, buffer, "***", Conversion::Upper, 1,
-        [&](const char* text) { return checked.emplace_back(text), 0; }, 0);
+        buffer == first ? 0 : 1, 0, std::span<char>(buffer, 4), "***", Conversion::Upper,
+        FieldMode::StartWithBuffer, [&](const char* text) { return checked.emplace_back(text), 0; },
+        0);
   port.type("ok").key(key::F10);
-  EXPECT_EQ(form.read(), 0);
+  EXPECT_EQ(form.read(), FormResult::Completed);
   EXPECT_TRUE(saveRequested);
   EXPECT_EQ(checked, (std::vector<std::string>{"OK ", "   "}));
   EXPECT_STREQ(first, "OK ");
@@ -395,7 +447,7 @@ TEST(FormEndTest, AProgramEndInsideACheckLeavesTheKitReadyToGiveTheScreenBack) {
   {
     Form form(kit, 0x30, 0x30);
     form.defineField(
-        0, 32, name, "***************", Conversion::Mixed, 1,
+        0, 32, name, "***************", Conversion::Mixed, FieldMode::StartWithBuffer,
         [&](const char*) { return kit.showError("SysOp First Name Required"), 1; }, 3);
     port.key(key::ENTER).wait(1).key(key::ALT_X);
     EXPECT_THROW(form.read(), ProgramExit);

@@ -45,10 +45,10 @@ struct Form::State {
   struct Field {
     int row = 0;
     int col = 0;
-    char* buffer = nullptr;
+    std::span<char> buffer;  // room for the width and a NUL
     std::string fieldTemplate;
     Conversion conversion = Conversion::None;
-    int mode = 0;
+    FieldMode mode = FieldMode::StartBlank;
     CheckRoutine check;
     int helpCategory = 0;
     std::string text;  // as edited, always exactly the template's width
@@ -71,13 +71,29 @@ struct Form::State {
 
   int lastIndex() const { return static_cast<int>(fields.size()) - 1; }
 
-  // The field's starting text for a read: mode 1 takes the buffer's text
-  // (as far as the field reaches), any other mode starts blank.
-  void loadText(Field& f) {
+  // The field's starting text for a read: the buffer's text (as far as the
+  // field reaches) or blanks, by its mode.
+  static void loadText(Field& f) {
     f.text.assign(f.width(), ' ');
-    if (f.mode != 1 || f.buffer == nullptr) return;
-    const std::size_t n = strnlen(f.buffer, f.width());
-    f.text.replace(0, n, f.buffer, n);
+    if (f.mode != FieldMode::StartWithBuffer) return;
+    const std::size_t n = strnlen(f.buffer.data(), f.text.size());
+    f.text.replace(0, n, f.buffer.data(), n);
+  }
+
+  // The text, blank-filled to the width, with the NUL behind it; bytes of the
+  // buffer beyond that are left alone.
+  static void storeText(Field& f) {
+    std::memcpy(f.buffer.data(), f.text.data(), f.text.size());
+    f.buffer[f.text.size()] = '\0';
+  }
+
+  // A numeric answer ends where the cursor stands when the field is left to
+  // complete or to move on (neither on its first nor on its last position).
+  void cutNumericAtCursor() {
+    Field& f = fields[current];
+    if (f.conversion != Conversion::Numeric || pos == 0 || pos >= f.width() - 1) return;
+    std::fill(f.text.begin() + pos, f.text.end(), ' ');
+    draw(current, editAttr);
   }
 
   void draw(int index, TextAttr attr) {
@@ -143,11 +159,7 @@ struct Form::State {
         return false;
       }
     }
-    for (Field& f : fields) {
-      if (f.buffer == nullptr) continue;
-      std::memcpy(f.buffer, f.text.data(), f.text.size());
-      f.buffer[f.text.size()] = '\0';
-    }
+    for (Field& f : fields) storeText(f);
     return true;
   }
 
@@ -197,11 +209,10 @@ struct Form::State {
     return std::min(static_cast<int>(last) + 1, fields[current].width() - 1);
   }
 
-  // 0 completed, 1 ESC.
-  int run();
+  FormResult run();
 };
 
-int Form::State::run() {
+FormResult Form::State::run() {
   for (;;) {
     Field& f = fields[current];
     placeCursor(current, pos);
@@ -211,19 +222,15 @@ int Form::State::run() {
     switch (code) {
       case key::ESC:
         for (Field& each : fields) loadText(each);
-        return 1;
+        return FormResult::Escaped;
       case key::CTRL_ENTER:
-        if (complete()) return 0;
+        cutNumericAtCursor();
+        if (complete()) return FormResult::Completed;
         break;
       case key::ENTER:
-        // A numeric answer ends where the cursor stands when Enter is pressed
-        // inside it (neither on its first nor on its last position).
-        if (f.conversion == Conversion::Numeric && pos > 0 && pos < f.width() - 1) {
-          std::fill(f.text.begin() + pos, f.text.end(), ' ');
-          draw(current, editAttr);
-        }
+        cutNumericAtCursor();
         if (current == lastIndex()) {
-          if (complete()) return 0;
+          if (complete()) return FormResult::Completed;
         } else {
           moveTo(current + 1);
         }
@@ -278,11 +285,13 @@ Form::Form(Kit& kit, TextAttr fieldAttr, TextAttr editAttr)
 
 Form::~Form() = default;
 
-void Form::defineField(int row, int col, char* buffer, std::string_view fieldTemplate,
-                       Conversion conversion, int mode, CheckRoutine check, int helpCategory) {
-  if (fieldTemplate.empty()) {  // no position to edit
+bool Form::defineField(int row, int col, std::span<char> buffer, std::string_view fieldTemplate,
+                       Conversion conversion, FieldMode mode, CheckRoutine check,
+                       int helpCategory) {
+  // No position to edit, or no room for the text and its NUL.
+  if (fieldTemplate.empty() || fieldTemplate.size() + 1 > buffer.size()) {
     state_->kit.setLastError(KitError::InvalidParameter);
-    return;
+    return false;
   }
   State::Field f;
   f.row = row;
@@ -293,19 +302,17 @@ void Form::defineField(int row, int col, char* buffer, std::string_view fieldTem
   f.mode = mode;
   f.check = std::move(check);
   f.helpCategory = helpCategory;
-  state_->loadText(f);
-  if (mode == 1 && buffer != nullptr) {
-    // The buffer itself is made the field's width: padded or cut.
-    std::memcpy(buffer, f.text.data(), f.text.size());
-    buffer[f.text.size()] = '\0';
-  }
+  State::loadText(f);
+  // The buffer itself is made the field's width: padded or cut.
+  if (mode == FieldMode::StartWithBuffer) State::storeText(f);
   state_->fields.push_back(std::move(f));
   state_->draw(state_->lastIndex(), state_->fieldAttr);
+  return true;
 }
 
-int Form::read() {
+FormResult Form::read() {
   State& s = *state_;
-  if (s.fields.empty()) return 0;
+  if (s.fields.empty()) return FormResult::Completed;
   Kit& kit = s.kit;
   const Cursor outerCursor = kit.screen().cursor;
   s.outerCategory = kit.helpCategory();
@@ -316,7 +323,7 @@ int Form::read() {
   s.drawAll();
   kit.setHelpCategory(s.categoryOf(0));
 
-  const int result = s.run();
+  const FormResult result = s.run();
 
   // No field is current once the read is over.
   for (int i = 0; i <= s.lastIndex(); ++i) s.draw(i, s.fieldAttr);

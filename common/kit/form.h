@@ -1,8 +1,8 @@
 // Forms: fields edited in place inside the active window.
 //
 // A form is begun, its fields defined (row, column, buffer, template,
-// conversion, mode, check routine, help category), then read. Reading returns
-// 0 when the form was completed with every field accepted, 1 on ESC.
+// conversion, mode, check routine, help category), then read. Reading ends
+// Completed (0) when every field was accepted, Escaped (1) on ESC.
 //
 // Reading, in the window active at the time:
 // - The current field is drawn in the editing attribute, the others in the
@@ -30,9 +30,9 @@
 //   all accept, each text goes into its buffer, blank-filled to the width.
 // - ESC ends the read: the buffers keep what they held before it, and the
 //   fields are drawn with that again.
-// - A numeric field: Enter with the cursor inside the field (neither on its
-//   first nor on its last position) first blanks the positions from the
-//   cursor on. Before each run of its check the text is normalised: blanks
+// - A numeric field: Enter or Ctrl-Enter with the cursor inside the field
+//   (neither on its first nor on its last position) first blanks the
+//   positions from the cursor on. Before each run of its check the text is normalised: blanks
 //   taken out, the rest right-aligned, leading zeros blanked except in the
 //   last position, and a last position left blank made '0'.
 // - Conversions act on letters as they are typed: Upper makes them capitals;
@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "common/kit/kit.h"
@@ -49,6 +50,19 @@
 namespace vantorel::kit {
 
 enum class Conversion { None, Upper, Mixed, Numeric };
+
+// Where a field's text starts, by the kit's mode numbers.
+enum class FieldMode : int {
+  // Blank; the buffer is left alone until the form completes.
+  StartBlank = 0,
+  // The buffer's text, which defining the field pads in the buffer with
+  // blanks to the width (or cuts to it); read again at the start of every
+  // read.
+  StartWithBuffer = 1,
+};
+
+// How a read ended.
+enum class FormResult : int { Completed = 0, Escaped = 1 };
 
 // Receives the field's edited text, blank-padded to the field's width (a NUL
 // after it); returns 0 to accept, or the 1-based position for the cursor.
@@ -61,17 +75,14 @@ class Form {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // buffer must hold at least the template's width plus a NUL. Mode 1: the
-  // buffer's text is the starting value, padded in the buffer with blanks to
-  // the width (or cut to it), and read again at the start of every read. Any
-  // other mode starts the field blank and leaves the buffer alone until the
-  // form completes. The field is drawn at once; an empty template defines
-  // nothing (last error InvalidParameter). A null check accepts everything.
-  void defineField(int row, int col, char* buffer, std::string_view fieldTemplate,
-                   Conversion conversion, int mode, CheckRoutine check, int helpCategory);
+  // The field's text lives in buffer (a record slot, say), which must hold
+  // the template's width plus a NUL; the field is drawn at once. An empty
+  // template, or one the buffer has no room for, defines nothing: false, with
+  // the last error InvalidParameter. A null check accepts everything.
+  bool defineField(int row, int col, std::span<char> buffer, std::string_view fieldTemplate,
+                   Conversion conversion, FieldMode mode, CheckRoutine check, int helpCategory);
 
-  // 0 completed, 1 ESC.
-  int read();
+  FormResult read();
 
  private:
   struct State;

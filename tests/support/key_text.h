@@ -11,4 +11,10 @@ namespace vantorel::test {
 
 std::string describe(const std::vector<kit::KeyCode>& keys);
 
+// The keys of printable ASCII text typed key by key.
+std::vector<kit::KeyCode> typed(const char* text);
+// One list of keys after another (bring it in with a using-declaration).
+std::vector<kit::KeyCode> operator+(std::vector<kit::KeyCode> first,
+                                    const std::vector<kit::KeyCode>& second);
+
 }  // namespace vantorel::test

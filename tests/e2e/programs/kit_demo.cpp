@@ -125,9 +125,10 @@ void readForm(Kit& kit) {
   kit.printAt(0, 1, 0x70, "Name:");
   kit.printAt(2, 1, 0x70, "Node:");
   Form form(kit, 0x70, 0x1F);
-  form.defineField(0, 8, name, "********************", Conversion::Mixed, 0, nullptr, 0);
-  form.defineField(2, 8, number, "***", Conversion::Numeric, 0, nullptr, 0);
-  const int result = form.read();
+  form.defineField(0, 8, name, "********************", Conversion::Mixed, FieldMode::StartBlank,
+                   nullptr, 0);
+  form.defineField(2, 8, number, "***", Conversion::Numeric, FieldMode::StartBlank, nullptr, 0);
+  const int result = static_cast<int>(form.read());
   kit.closeWindow();
   logLine("FORM " + std::to_string(result) + " " + name + "|" + number);
   kit.printf("Form %d ", result);
