@@ -81,6 +81,7 @@ void lookAheadOverABlock(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
 }
+// 0 Plain, 1 Baseline, 2 Avx2
 BENCHMARK(lookAheadOverABlock)->ArgName("scan")->Arg(0)->Arg(1)->Arg(2);
 
 void takeSignOn(benchmark::State& state) {
@@ -97,17 +98,15 @@ void writeDropLine(benchmark::State& state) {
   vantorel::setSlot(record.detail2Code, "@09@");
   vantorel::setSlot(record.detail3Code, "@0B@");
   vantorel::setSlot(record.bbsName, "YOUR BBS NAME           ");
-  vantorel::PageState pages;
-  vantorel::preparePages(record, pages);
   CallerInfo caller{};
   vantorel::takeSignOn("14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", caller);
   vantorel::classifyLine("14:31 DROPPING CARRIER\n", caller);
   std::string out;
   out.reserve(64 * 1024);
-  pages.pageLines = vantorel::PAGE_HEADER_LINES;
+  vantorel::BulletinWriter writer;
+  writer.begin(out, record);
   for (auto _ : state) {
-    if (++pages.dropCount > 6) pages.dropCount = 1;
-    vantorel::writeDropLine(out, record, pages, caller);
+    writer.addDrop(out, caller);
     if (out.size() > 60 * 1024) out.clear();
   }
   state.SetItemsProcessed(state.iterations());

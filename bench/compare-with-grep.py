@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Times vantorun on large activity logs against grep -c and wc -l.
 
-For each log size a fixture tree is made under BUILD_DIR/bench-run/<lines>
-(the demo's record, a generated log at C/WC30/ACTIVITY.001, C: mapped there).
+Two kinds of log are made: "realistic" (calls of 7 to 22 lines, two in five
+of the callers dropping) and "dense" (short calls, half of them dropping: 30 %
+of the lines are sign-ons, connect details or drops, and the bulletin grows to
+some 6.5 MB for a million lines). For each log a fixture tree is made under
+BUILD_DIR/bench-run/<kind>-<lines> (the demo's record, the generated log at
+C/WC30/ACTIVITY.001, C: mapped there).
 Then "vantorun 001 F" (no terminal: standard input /dev/null, standard output a
 file), grep -c "DROPPING CARRIER" and wc -l run on the same file, in turns,
 several times, and the medians, ratios and peak memory are reported.
@@ -13,7 +17,8 @@ the first match when its output is /dev/null, which would flatter it.
 With --baseline BINARY an earlier vantorun runs in the same turns on the
 same tree, so that a change can be judged against it side by side.
 
-usage: compare-with-grep.py BUILD_DIR [--runs N] [--lines 1000000,4000000]
+usage: compare-with-grep.py BUILD_DIR [--runs N]
+                            [--logs realistic:1000000,realistic:4000000,dense:1000000]
                             [--baseline BINARY]
 """
 
@@ -28,20 +33,22 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 TIME = "/usr/bin/time"
-GOAL_RATIO = 2.0
+# The most vantorun may take, as a multiple of grep -c on the same log.
+GOAL_RATIO = {"realistic": 1.8, "dense": 3.0}
 GOAL_MEMORY_MIB = 8.0
 
 
-def make_tree(work, lines):
-    tree = os.path.join(work, str(lines))
+def make_tree(work, kind, lines):
+    tree = os.path.join(work, "%s-%d" % (kind, lines))
     log = os.path.join(tree, "C", "WC30", "ACTIVITY.001")
     os.makedirs(os.path.join(tree, "C", "WC30", "DISP"), exist_ok=True)
     shutil.copyfile(os.path.join(SOURCE, "demo", "VANTOSET.001"), os.path.join(tree, "VANTOSET.001"))
     if not os.path.exists(log):
-        print("generating %d lines ..." % lines, flush=True)
+        print("generating a %s log of %d lines ..." % (kind, lines), flush=True)
+        extra = ["--dense"] if kind == "dense" else []
         with open(log + ".tmp", "wb") as out:
-            subprocess.run([sys.executable, os.path.join(HERE, "make-activity-log.py"), str(lines)],
-                           stdout=out, check=True)
+            subprocess.run([sys.executable, os.path.join(HERE, "make-activity-log.py"), str(lines)]
+                           + extra, stdout=out, check=True)
         os.rename(log + ".tmp", log)
     return tree, log
 
@@ -66,7 +73,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "9")))
-    parser.add_argument("--lines", default="1000000,4000000")
+    parser.add_argument("--logs", default="realistic:1000000,realistic:4000000,dense:1000000")
     parser.add_argument("--baseline", help="an earlier vantorun to time alongside")
     args = parser.parse_args()
 
@@ -78,8 +85,11 @@ def main():
     grep = shutil.which("grep")
     wc = shutil.which("wc")
 
-    for lines in (int(part) for part in args.lines.split(",")):
-        tree, log = make_tree(work, lines)
+    for kind, lines in (part.split(":") for part in args.logs.split(",")):
+        if kind not in GOAL_RATIO:
+            sys.exit("unknown kind of log: %s" % kind)
+        lines = int(lines)
+        tree, log = make_tree(work, kind, lines)
         env = {key: value for key, value in os.environ.items()
                if not key.startswith("VANTOREL_DRIVE_")}
         env["VANTOREL_DRIVE_C"] = os.path.join(tree, "C")
@@ -104,7 +114,9 @@ def main():
                 memory[name] = max(memory[name], rss)
 
         size_mib = os.path.getsize(log) / (1 << 20)
-        print("\n%d lines, %.1f MiB, %d runs each, in turns" % (lines, size_mib, args.runs))
+        bulletin = os.path.join(tree, "C", "WC30", "DISP", "HELLO9.BBS")
+        print("\n%s log: %d lines, %.1f MiB, bulletin %.1f MiB, %d runs each, in turns"
+              % (kind, lines, size_mib, os.path.getsize(bulletin) / (1 << 20), args.runs))
         print("  %-16s %10s %10s %12s" % ("command", "median ms", "min ms", "peak MiB"))
         medians = {}
         for name, _ in commands:
@@ -118,9 +130,9 @@ def main():
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024
         print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
-        met = to_grep <= GOAL_RATIO and peak < GOAL_MEMORY_MIB
-        print("  goal (<= %.0f x grep -c, < %.0f MiB): %s"
-              % (GOAL_RATIO, GOAL_MEMORY_MIB, "met" if met else "MISSED"))
+        met = to_grep <= GOAL_RATIO[kind] and peak < GOAL_MEMORY_MIB
+        print("  goal (<= %.1f x grep -c, < %.0f MiB): %s"
+              % (GOAL_RATIO[kind], GOAL_MEMORY_MIB, "met" if met else "MISSED"))
     # The figures are the result; a missed goal is reported above, not as a failure.
     return 0
 

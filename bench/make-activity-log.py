@@ -6,7 +6,12 @@ lines, and either a normal log-off or a dropped carrier. Some calls are the
 sysop's local log-ons, a few callers sign on at a full hour. The same seed
 always gives the same log.
 
-usage: make-activity-log.py LINES [--seed N] [--drop-rate R] [--start MM-DD-YY] > ACTIVITY.001
+--dense makes the calls short (2 to 6 activity lines) and half of them drop,
+so that about 30 % of the lines are sign-ons, connect details or drops: a
+million lines give about 60,000 drops and a bulletin of some 6.5 MB.
+
+usage: make-activity-log.py LINES [--seed N] [--drop-rate R] [--dense] [--start MM-DD-YY]
+       > ACTIVITY.001
 """
 
 import argparse
@@ -35,8 +40,9 @@ SYSOP = ("CARRIER", "DROPPER")
 
 
 class Log:
-    def __init__(self, out, lines, seed, drop_rate, start):
+    def __init__(self, out, lines, seed, drop_rate, activity, start):
         self.out = out
+        self.activity_lines = activity
         self.left = lines
         self.random = random.Random(seed)
         self.drop_rate = drop_rate
@@ -117,7 +123,7 @@ class Log:
             ansi = "Y" if r.random() < 0.8 else "N"
             self.line("* Databits:8 Parity:N Stopbits:1 ANSI Detected:%s MNP:%s CONF:%d"
                       % (ansi, mnp, r.randint(0, 4)))
-        for _ in range(r.randint(3, 18)):
+        for _ in range(r.randint(*self.activity_lines)):
             self.advance(r.randint(0, 3))
             self.line(self.activity(r))
         self.advance(r.randint(0, 2))
@@ -136,10 +142,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("lines", type=int)
     parser.add_argument("--seed", type=int, default=1993)
-    parser.add_argument("--drop-rate", type=float, default=0.4)
+    parser.add_argument("--drop-rate", type=float)
+    parser.add_argument("--dense", action="store_true")
     parser.add_argument("--start", default="01-15-93")
     args = parser.parse_args()
-    Log(sys.stdout.buffer, args.lines, args.seed, args.drop_rate, args.start).write()
+    drop_rate = args.drop_rate if args.drop_rate is not None else 0.5 if args.dense else 0.4
+    activity = (2, 6) if args.dense else (3, 18)
+    Log(sys.stdout.buffer, args.lines, args.seed, drop_rate, activity, args.start).write()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 #include "common/record.h"
 
+#include <unistd.h>
+
 #include "common/dos_path.h"
+#include "common/input_file.h"
 
 namespace vantorel {
 
@@ -59,9 +62,14 @@ SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view no
 
 std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record) {
   record = ConfigRecord{};
-  const std::string path = resolveDosPath(fileName);
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file != nullptr) readRecord(file, record);
+  const int fd = openInputFile(resolveDosPath(fileName));
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "r");
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  readRecord(file, record);
   return file;
 }
 

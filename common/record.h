@@ -121,7 +121,8 @@ SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view no
 
 // The lister's load: zeroes the record, opens the file read-only ("r"),
 // looked up as openOrCreateConfig does, and reads the record. Returns the open
-// stream (kept open for the run) or nullptr with errno set.
+// stream (kept open for the run) or nullptr with errno set. The open never
+// waits (see input_file.h): a directory or a device is refused.
 std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record);
 
 }  // namespace vantorel

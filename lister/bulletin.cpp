@@ -1,12 +1,12 @@
 #include "lister/bulletin.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
@@ -58,42 +58,46 @@ std::size_t place(char* line, std::size_t at, std::string_view text, std::size_t
   return at + (text.size() > width ? text.size() : width);
 }
 
-// The caller's fields, copied whole onto room that may be read 32 bytes past
-// the start of any of them, so that the length of each text is found at once
-// rather than a byte at a time. Each text reads as slotText would give it.
+// The caller's texts, each up to its first NUL or its room's end, as
+// slotText gives them. The fields are copied whole onto room that may be read
+// 32 bytes past the start of any of them, so that each length is found at once
+// rather than a byte at a time.
 class CallerTexts {
  public:
-  explicit CallerTexts(const CallerInfo& caller) : caller_(caller) {
+  explicit CallerTexts(const CallerInfo& caller) {
     std::memcpy(copy_, &caller, sizeof caller);
     std::memset(copy_ + sizeof caller, 0, sizeof copy_ - sizeof caller);
   }
 
-  // One of the caller's fields: up to its first NUL, or all of it.
-  template <std::size_t N>
-  std::string_view operator()(const char (&field)[N]) const {
-    static_assert(N <= 32);
-    const char* const at = copy_ + (reinterpret_cast<std::uintptr_t>(field) -
-                                     reinterpret_cast<std::uintptr_t>(&caller_));
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    std::uint64_t nuls = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero)));
-    if constexpr (N > 16) {
-      nuls |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                  _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), zero))))
-              << 16;
-    }
-    nuls |= std::uint64_t{1} << N;  // no NUL: the whole field
-    return std::string_view(at, static_cast<std::size_t>(__builtin_ctzll(nuls)));
-#else
-    return slotText(reinterpret_cast<const char (&)[N]>(*at));
-#endif
-  }
+  std::string_view firstName() const { return text<offsetof(CallerInfo, firstName), 16>(); }
+  std::string_view lastName() const { return text<offsetof(CallerInfo, lastName), 26>(); }
+  std::string_view connectSpeed() const { return text<offsetof(CallerInfo, connectSpeed), 10>(); }
+  std::string_view callDate() const { return text<offsetof(CallerInfo, callDate), 10>(); }
+  std::string_view ansiFlag() const { return text<offsetof(CallerInfo, ansiFlag), 6>(); }
+  std::string_view mnpFlag() const { return text<offsetof(CallerInfo, mnpFlag), 2>(); }
+  std::string_view dropTime() const { return text<offsetof(CallerInfo, dropTime), 6>(); }
 
  private:
-  const CallerInfo& caller_;
-  char copy_[sizeof(CallerInfo) + 32];
+  static constexpr std::size_t W = bytes::Baseline::WIDTH;
+
+  template <std::size_t OFFSET, std::size_t ROOM>
+  std::string_view text() const {
+    static_assert(ROOM <= 2 * W);
+    const char* const at = copy_ + OFFSET;
+    std::uint64_t nuls = bytes::Baseline::bitsOf(bytes::is<W>(bytes::load<W>(at), '\0'));
+    if constexpr (ROOM > W) {
+      nuls |= bytes::Baseline::bitsOf(bytes::is<W>(bytes::load<W>(at + W), '\0')) << W;
+    }
+    nuls |= std::uint64_t{1} << ROOM;  // no NUL: the whole room
+    return std::string_view(at, static_cast<std::size_t>(std::countr_zero(nuls)));
+  }
+
+  char copy_[sizeof(CallerInfo) + 2 * W];
 };
+static_assert(sizeof CallerInfo{}.firstName == 16 && sizeof CallerInfo{}.lastName == 26 &&
+              sizeof CallerInfo{}.connectSpeed == 10 && sizeof CallerInfo{}.callDate == 10 &&
+              sizeof CallerInfo{}.ansiFlag == 6 && sizeof CallerInfo{}.mnpFlag == 2 &&
+              sizeof CallerInfo{}.dropTime == 6);
 
 std::string_view detailCode(const ConfigRecord& record, int dropCount) {
   switch (dropCount) {
@@ -110,7 +114,9 @@ std::string_view detailCode(const ConfigRecord& record, int dropCount) {
 
 }  // namespace
 
-void preparePages(const ConfigRecord& record, PageState& pages) {
+void BulletinWriter::begin(std::string& out, const ConfigRecord& record) {
+  record_ = record;
+  dropCount_ = 0;
   std::string line;
   line.append(slotText(record.sysopCode));
   line.append("  SysOp ");
@@ -118,14 +124,28 @@ void preparePages(const ConfigRecord& record, PageState& pages) {
   line.push_back(' ');
   line.append(slotText(record.sysopLastName));
   line.append("@07@");
-  setSlot(pages.sysopLine, line);
-  setSlot(pages.headerCopy, slotText(record.headerCode));
-  setSlot(pages.headingCopy, slotText(record.headingCode));
+  setSlot(sysopLine_, line);
+  setSlot(headerCopy_, slotText(record.headerCode));
+  setSlot(headingCopy_, slotText(record.headingCode));
+  writePageHeader(out, true);
+  pageLines_ = PAGE_HEADER_LINES;
 }
 
-void writePageHeader(std::string& out, const ConfigRecord& record, const PageState& pages,
-                     bool firstPage) {
-  const std::string_view header = slotText(pages.headerCopy);
+void BulletinWriter::addDrop(std::string& out, const CallerInfo& caller) {
+  ++dropCount_;
+  writeDropLine(out, caller);
+}
+
+void BulletinWriter::finish(std::string& out) {
+  while (pageLines_ < PAGE_END_LINE) {
+    out.push_back('\n');
+    ++pageLines_;
+  }
+  writePageFooter(out);
+}
+
+void BulletinWriter::writePageHeader(std::string& out, bool firstPage) const {
+  const std::string_view header = slotText(headerCopy_);
   out.append("@07@@CLS@\n");
 
   out.append("   ");
@@ -137,9 +157,9 @@ void writePageHeader(std::string& out, const ConfigRecord& record, const PageSta
   out.append(header);
   out.push_back(BOX_VERTICAL);
   out.append(" The list of Carrier Droppings for");
-  padLeft(out, slotText(record.bbsName), 25);
+  padLeft(out, slotText(record_.bbsName), 25);
   out.append(" Node ");
-  padLeft(out, slotText(record.nodeId), 4);
+  padLeft(out, slotText(record_.nodeId), 4);
   out.append("    ");
   out.push_back(BOX_VERTICAL);
   out.append("@07@ \n");
@@ -150,27 +170,25 @@ void writePageHeader(std::string& out, const ConfigRecord& record, const PageSta
   out.push_back('\n');
 
   out.append(firstPage ? "      " : "       ");
-  out.append(slotText(pages.headingCopy));
+  out.append(slotText(headingCopy_));
   out.append(COLUMN_HEADING);
   out.push_back('\n');
 }
 
-void writeDropLine(std::string& out, const ConfigRecord& record, PageState& pages,
-                   const CallerInfo& caller) {
-  const std::string_view code = detailCode(record, pages.dropCount);
-  if (pages.dropCount >= 6) pages.dropCount = 0;
+void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
+  const std::string_view code = detailCode(record_, dropCount_);
+  if (dropCount_ >= 6) dropCount_ = 0;
 
   const CallerTexts texts(caller);
 
-  // "first last", cut at the column's room. The slots are copied whole (a
+  // "first last", cut at the column's room. The rooms are copied whole (a
   // copy of a fixed size is the cheap one); the name ends where it is cut.
+  const std::size_t firstSize = texts.firstName().size();
   char name[sizeof caller.firstName + 1 + sizeof caller.lastName];
-  const std::size_t firstSize = texts(caller.firstName).size();
   std::memcpy(name, caller.firstName, sizeof caller.firstName);
   name[firstSize] = ' ';
   std::memcpy(name + firstSize + 1, caller.lastName, sizeof caller.lastName);
-  std::size_t length = firstSize + 1 + texts(caller.lastName).size();
-  if (length > NAME_COLUMN_ROOM) length = NAME_COLUMN_ROOM;
+  const std::size_t length = std::min(firstSize + 1 + texts.lastName().size(), NAME_COLUMN_ROOM);
 
   // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n", built on a line of blanks
   // and added to the page at once.
@@ -179,37 +197,29 @@ void writeDropLine(std::string& out, const ConfigRecord& record, PageState& page
   std::size_t at = place(line, 0, code, 6, Align::Left);
   at += 6;  // a blank, "%4s" of four blanks, a blank
   at = place(line, at, std::string_view(name, length), 26, Align::Left) + 1;
-  at = place(line, at, texts(caller.dropTime), 6, Align::Left) + 1;
-  at = place(line, at, texts(caller.connectSpeed), 10, Align::Right) + 1;
-  at = place(line, at, texts(caller.ansiFlag), 4, Align::Right) + 1;
-  at = place(line, at, texts(caller.mnpFlag), 3, Align::Right) + 1;
-  at = place(line, at, texts(caller.callDate), 4, Align::Left);
+  at = place(line, at, texts.dropTime(), 6, Align::Left) + 1;
+  at = place(line, at, texts.connectSpeed(), 10, Align::Right) + 1;
+  at = place(line, at, texts.ansiFlag(), 4, Align::Right) + 1;
+  at = place(line, at, texts.mnpFlag(), 3, Align::Right) + 1;
+  at = place(line, at, texts.callDate(), 4, Align::Left);
   at = place(line, at, DETAIL_LINE_END, 0, Align::Left);
   out.append(line, at);
 
-  if (++pages.pageLines >= PAGE_END_LINE) {
-    writePageFooter(out, pages);
-    writePageHeader(out, record, pages, false);
-    pages.pageLines = PAGE_HEADER_LINES;
+  if (++pageLines_ >= PAGE_END_LINE) {
+    writePageFooter(out);
+    writePageHeader(out, false);
+    pageLines_ = PAGE_HEADER_LINES;
   }
 }
 
-void writePageFooter(std::string& out, const PageState& pages) {
+void BulletinWriter::writePageFooter(std::string& out) const {
   out.append("@08@ ");
   out.append(MAKER_NAME);
   out.push_back(' ');
   out.append(MAKER_PHONE);
   out.append("   ");
-  out.append(slotText(pages.sysopLine));
+  out.append(slotText(sysopLine_));
   out.append(" \n");
-}
-
-void finishBulletin(std::string& out, PageState& pages) {
-  while (pages.pageLines < PAGE_END_LINE) {
-    out.push_back('\n');
-    ++pages.pageLines;
-  }
-  writePageFooter(out, pages);
 }
 
 }  // namespace vantorel

@@ -29,10 +29,10 @@ inline constexpr std::string_view MAKER_NAME = "MARBLEOX PRODUCTIONS";
 // line of the lister's screen.
 inline constexpr std::string_view MAKER_PHONE = "(555) 555-0142";
 
-// The page a detail line closes: at this count the footer follows.
-inline constexpr int PAGE_END_LINE = 22;
-// pageLines right after a page header.
+// A page's line count: 4 after its header; a detail line that brings it to
+// 22 closes it with the footer.
 inline constexpr int PAGE_HEADER_LINES = 4;
+inline constexpr int PAGE_END_LINE = 22;
 
 // Code page 437 box characters of the page header.
 inline constexpr char BOX_TOP_LEFT = '\xC9';
@@ -42,32 +42,32 @@ inline constexpr char BOX_VERTICAL = '\xBA';
 inline constexpr char BOX_BOTTOM_LEFT = '\xC8';
 inline constexpr char BOX_BOTTOM_RIGHT = '\xBC';
 
-// The run's page state and the texts that every page repeats.
-struct PageState {
-  int pageLines = 0;  // lines counted on the current page
-  int dropCount = 0;  // picks the detail colour; the run raises it before each drop
-  char headerCopy[6] = {};
-  char headingCopy[6] = {};
-  char sysopLine[60] = {};  // sysopCode "  SysOp " first last "@07@"
+// Writes a run's pages and keeps their rules: the first header, a detail line
+// per drop in the three colours in turn, a page break after the 18th line of
+// a page, and the last page filled and closed.
+class BulletinWriter {
+ public:
+  // Takes the record (its sysop names already trimmed) and writes the first
+  // page header.
+  void begin(std::string& out, const ConfigRecord& record);
+
+  // One detail line for the caller whose carrier dropped.
+  void addDrop(std::string& out, const CallerInfo& caller);
+
+  // Fills the last page with empty lines and closes it with its footer.
+  void finish(std::string& out);
+
+ private:
+  ConfigRecord record_{};
+  int pageLines_ = 0;  // lines counted on the current page
+  int dropCount_ = 0;  // picks the detail colour
+  char headerCopy_[6] = {};
+  char headingCopy_[6] = {};
+  char sysopLine_[60] = {};  // sysopCode "  SysOp " first last "@07@"
+
+  void writePageHeader(std::string& out, bool firstPage) const;
+  void writeDropLine(std::string& out, const CallerInfo& caller);
+  void writePageFooter(std::string& out) const;
 };
-
-// Builds sysopLine from the record's (already trimmed) sysop names and copies
-// the header and heading codes.
-void preparePages(const ConfigRecord& record, PageState& pages);
-
-// The five header lines, in the first-page or the later-page form. The caller
-// sets pageLines to PAGE_HEADER_LINES afterwards.
-void writePageHeader(std::string& out, const ConfigRecord& record, const PageState& pages,
-                     bool firstPage);
-
-// One detail line for the caller whose carrier dropped; dropCount has been
-// raised already. Closes the page and opens the next after its 18th line.
-void writeDropLine(std::string& out, const ConfigRecord& record, PageState& pages,
-                   const CallerInfo& caller);
-
-void writePageFooter(std::string& out, const PageState& pages);
-
-// Fills the last page with empty lines and closes it with its footer.
-void finishBulletin(std::string& out, PageState& pages);
 
 }  // namespace vantorel

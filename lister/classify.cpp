@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
@@ -19,6 +17,28 @@ void setField(char (&field)[N], std::string_view text) {
   field[length] = '\0';
 }
 
+// The time hh:mm and its blank come before a sign-on's speed.
+constexpr std::size_t SPEED_FROM = 5;
+// A speed of fewer digits is right-aligned in this many places, as the usual
+// " 2400" and "14400" stand.
+constexpr std::size_t SPEED_WIDTH = 5;
+constexpr std::size_t DATE_CHARS = 8;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The connect speed: the run of digits that ends at end, the digits nearest
+// the end kept when they do not fit.
+template <std::size_t N>
+void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
+  std::size_t from = end;
+  while (from > 0 && end - from < N - 1 && isDigit(line[from - 1])) --from;
+  const std::size_t digits = end - from;
+  const std::size_t pad = digits < SPEED_WIDTH ? SPEED_WIDTH - digits : 0;
+  std::memset(field, ' ', pad);
+  std::memcpy(field + pad, line.data() + from, digits);
+  field[pad + digits] = '\0';
+}
+
 bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word) {
   return line.size() - pos >= word.size() && std::memcmp(line.data() + pos, word.data(),
                                                          word.size()) == 0;
@@ -28,22 +48,21 @@ constexpr std::size_t CHUNK = 16;
 // A chunk looks at the two characters after each of its positions.
 constexpr std::size_t LOOKAHEAD = 2;
 
-#define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
+using bytes::Baseline;
+using bytes::is;
+using bytes::load;
+static_assert(Baseline::WIDTH == CHUNK);
 
 // The lines handed to the searches below are short, and each is searched for
 // several words: a library call per search costs more than the search, so the
 // places that may start the word are found here sixteen at a time.
-#if defined(__SSE2__)
 // Bit i is set when p[i] is c, for the sixteen places from p.
 VANTOREL_ALWAYS_INLINE unsigned placesOf(const char* p, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(c))));
+  return static_cast<unsigned>(Baseline::bitsOf(is<CHUNK>(load<CHUNK>(p), c)));
 }
-#endif
 
 // Where c first stands in line, as line.find(c) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
-#if defined(__SSE2__)
   const std::size_t size = line.size();
   if (size >= CHUNK) {
     const char* const p = line.data();
@@ -56,13 +75,11 @@ VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
       if (at == size - CHUNK) return std::string_view::npos;
     }
   }
-#endif
   return line.find(c);
 }
 
 // Where c last stands in line, as line.rfind(c) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findByteBack(std::string_view line, char c) {
-#if defined(__SSE2__)
   const std::size_t size = line.size();
   if (size >= CHUNK) {
     const char* const p = line.data();
@@ -75,13 +92,11 @@ VANTOREL_ALWAYS_INLINE std::size_t findByteBack(std::string_view line, char c) {
       if (at < CHUNK) at = CHUNK;
     }
   }
-#endif
   return line.rfind(c);
 }
 
 // Where word first starts in line, as line.find(word) would tell.
 VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_view word) {
-#if defined(__SSE2__)
   const std::size_t size = line.size();
   const std::size_t length = word.size();
   if (length >= 2 && size >= CHUNK + 1) {
@@ -101,7 +116,6 @@ VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_v
       if (at == lastChunk) return std::string_view::npos;
     }
   }
-#endif
   return line.find(word);
 }
 
@@ -163,37 +177,16 @@ struct ChunkMasks {
   unsigned nuls;
 };
 
-#if defined(__SSE2__)
-VANTOREL_ALWAYS_INLINE __m128i pairAt(__m128i first, __m128i second, char a, char b) {
-  return _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(a)),
-                       _mm_cmpeq_epi8(second, _mm_set1_epi8(b)));
-}
-
 VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-  const __m128i pairs =
-      _mm_or_si128(_mm_or_si128(pairAt(next, after, 'o', 'n'), pairAt(next, after, 'a', 't')),
-                   _mm_or_si128(pairAt(next, after, 'b', 'p'), pairAt(next, after, 'C', 'A')));
-  const __m128i blank = _mm_cmpeq_epi8(here, _mm_set1_epi8(' '));
-  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blank, pairs))),
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))};
+  const bytes::Bytes<CHUNK> here = load<CHUNK>(p);
+  const bytes::Bytes<CHUNK> next = load<CHUNK>(p + 1);
+  const bytes::Bytes<CHUNK> after = load<CHUNK>(p + 2);
+  auto pair = [&](char a, char b) { return is<CHUNK>(next, a) & is<CHUNK>(after, b); };
+  const auto candidates =
+      is<CHUNK>(here, ' ') & (pair('o', 'n') | pair('a', 't') | pair('b', 'p') | pair('C', 'A'));
+  return {static_cast<unsigned>(Baseline::bitsOf(candidates)),
+          static_cast<unsigned>(Baseline::bitsOf(is<CHUNK>(here, '\0')))};
 }
-#else
-VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
-  ChunkMasks masks{0, 0};
-  for (std::size_t i = 0; i < CHUNK; ++i) {
-    const char a = p[i + 1], b = p[i + 2];
-    if (p[i] == ' ' && ((a == 'o' && b == 'n') || (a == 'a' && b == 't') ||
-                        (a == 'b' && b == 'p') || (a == 'C' && b == 'A'))) {
-      masks.candidates |= 1u << i;
-    }
-    if (p[i] == '\0') masks.nuls |= 1u << i;
-  }
-  return masks;
-}
-#endif
 
 // What one pass over a line found: the words, and where the line ends (its
 // first NUL, or its size).
@@ -275,12 +268,10 @@ bool isConnectDetails(std::string_view line) {
 // Returns where the name ends.
 std::size_t nameEnd(std::string_view line, std::size_t from) {
   std::size_t end = from;
-#if defined(__SSE2__)
   for (; end + CHUNK <= line.size(); end += CHUNK) {
     const unsigned stops = placesOf(line.data() + end, ' ') | placesOf(line.data() + end, '\n');
     if (stops != 0) return end + static_cast<std::size_t>(__builtin_ctz(stops));
   }
-#endif
   while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
   return end;
 }
@@ -304,13 +295,12 @@ LineKind classifyLine(std::string_view line, CallerInfo& caller) {
 
 SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
   line = upToNul(line);
-  // The speed: the five characters that end one past the first "00 ", which
-  // hold a blank and four digits, five digits, or "t" of " at ", a blank and
-  // three digits.
-  const std::size_t zeros = findWord(line, "00 ");
+  // The speed: the digits that end in the first "00 " after the time.
+  const std::size_t zeros = SPEED_FROM < line.size()
+                                ? findWord(line.substr(SPEED_FROM), "00 ")
+                                : std::string_view::npos;
   if (zeros != std::string_view::npos) {
-    const std::size_t from = zeros >= 3 ? zeros - 3 : 0;
-    setField(caller.connectSpeed, line.substr(from, zeros + 2 - from));
+    setSpeed(caller.connectSpeed, line, SPEED_FROM + zeros + 2);
   } else if (contains(line, "locally")) {
     setField(caller.connectSpeed, "locally");
   } else {
@@ -331,12 +321,13 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
     caller.lastName[0] = '\0';
   }
 
-  // The date: up to 8 characters from two past the last comma; the newline
-  // counts as one of them.
+  // The date: up to 8 characters from two past the last comma, ending at the
+  // line's newline.
   const std::size_t comma = findByteBack(line, ',');
   if (comma != std::string_view::npos) {
     const std::size_t from = comma + 2;
-    setField(caller.callDate, from < line.size() ? line.substr(from, 8) : std::string_view());
+    const std::string_view date = from < line.size() ? line.substr(from, DATE_CHARS) : "";
+    setField(caller.callDate, date.substr(0, date.find('\n')));
   }
   return SignOnResult::CallerTaken;
 }

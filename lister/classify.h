@@ -6,9 +6,9 @@
 //   sign-on          ":" at position 2; the first name from position 6 to the
 //                    next blank, then the last name to the next blank; a "["
 //                    within the first 80 characters; " on locally" for a local
-//                    log-on, or " at " and " bps on " with the speed as a number
-//                    ending in "00" and a blank; the date 8 characters long,
-//                    two characters after the last comma.
+//                    log-on, or " at " and " bps on " with the speed after the
+//                    time as a number ending in "00" and a blank; the date 8
+//                    characters long, two characters after the last comma.
 //                      14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93
 //   connect details  "*" at position 6 and the words "Databits", "ANSI", "MNP"
 //                    and "CONF"; "MNP:Y" when error correction is on,
@@ -36,8 +36,8 @@ enum class LineKind : int {
 struct CallerInfo {
   char firstName[16];     // 15 characters
   char lastName[26];      // 25 characters
-  char connectSpeed[10];  // the 5 characters around the speed, or "locally"
-  char callDate[10];      // up to 8 characters after the last comma
+  char connectSpeed[10];  // the speed's digits, at least 5 places wide, or "locally"
+  char callDate[10];      // up to 8 characters after the last comma, no newline
   char ansiFlag[6];       // "Y" or "N"
   char mnpFlag[2];        // "Y" or "N"
   char dropTime[6];       // the first 5 characters of the drop line

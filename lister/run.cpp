@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "common/dos_path.h"
 #include "common/dos_text.h"
+#include "common/input_file.h"
 #include "common/kit/program_exit.h"
 #include "lister/look_ahead.h"
 
@@ -16,6 +18,8 @@ namespace {
 
 // Bulletin text is handed to the file's writer in batches of about this size.
 constexpr std::size_t PENDING_TEXT_BATCH = 16 * 1024;
+// About every MiB of bulletin text.
+constexpr std::int64_t WRITEBACK_BATCHES = 64;
 constexpr std::size_t NODE_ID_ROOM = 3;
 
 [[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
@@ -50,31 +54,24 @@ void trimSlot(char (&slot)[N]) {
   if (length < N) slot[length] = '\0';
 }
 
-bool isDirectory(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Step 4: the configuration file, opened read-only and kept open.
+// The configuration file, opened read-only and kept open. A directory or a
+// device of that name is refused, as DOS would not open it.
 void readConfiguration(RunState& state) {
   state.configName = configFileName(state.nodeId);
   state.configFile = loadConfig(state.configName, state.record);
-  // A directory of that name is no configuration file (DOS would not open it).
-  if (state.configFile == nullptr || isDirectory(fileno(state.configFile))) {
-    unableToOpen(state.configName);
-  }
+  if (state.configFile == nullptr) unableToOpen(state.configName);
 }
 
-// Step 5: the activity log, read as DOS text.
+// The activity log, read as DOS text; a directory or a device is refused.
 void openActivityLog(RunState& state) {
   state.logName = std::string(withoutTrailingBlanks(slotText(state.record.logDir)));
   state.logName += "\\ACTIVITY.";
   state.logName += state.nodeId;
-  state.logFd = ::open(resolveDosPath(state.logName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (state.logFd < 0 || isDirectory(state.logFd)) unableToOpen(state.logName);
+  state.logFd = openInputFile(resolveDosPath(state.logName));
+  if (state.logFd < 0) unableToOpen(state.logName);
 }
 
-// Step 6: the bulletin, appended to only for an addOverlay of exactly 'A'.
+// The bulletin, appended to only for an addOverlay of exactly 'A'.
 void openBulletin(RunState& state) {
   state.bulletinName = std::string(withoutTrailingBlanks(slotText(state.record.bulletinPath)));
   if (state.bulletinName.empty()) unableToOpen(state.bulletinName);
@@ -89,12 +86,15 @@ void openBulletin(RunState& state) {
   }
 }
 
-// Hands the bulletin text built so far to the file's writer.
+// Hands the bulletin text built so far to the file's writer. Every few
+// batches the disk is asked to start on them, so that the sync at the end has
+// little left to wait for.
 void passOnText(RunState& state) {
   DosTextWriter& writer = state.bulletin.writer();
   writer.write(state.pendingText);
   state.pendingText.clear();
   if (writer.failed()) unableToWrite(state, writer.errorNumber());
+  if (++state.batchesPassedOn % WRITEBACK_BATCHES == 0) state.bulletin.startWriteback();
 }
 
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
@@ -126,9 +126,8 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
       takeConnectDetails(line, state.caller);
       break;
     case LineKind::CarrierDrop:
-      ++state.pages.dropCount;
       echo.droppedCarrier(slotText(state.caller.dropTime));
-      writeDropLine(state.pendingText, state.record, state.pages, state.caller);
+      state.pages.addDrop(state.pendingText, state.caller);
       if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
       break;
     case LineKind::None:
@@ -136,7 +135,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
   }
 }
 
-// Step 12: every line of the log, classified, and a detail line per drop.
+// Every line of the log, classified, and a detail line per drop.
 // Most lines are of no interest: a look over what the reader holds finds
 // them many at a time, and they are only counted. The others are classified
 // where the reader holds them, never copied.
@@ -179,40 +178,38 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
 }
 
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
-  // 1. The node id, refused before any file is touched when it could not be
-  //    a file extension; the no-wait option.
+  // The node id, refused before any file is touched when it could not be a
+  // file extension; the no-wait option.
   if (argc < 2 || !usableNodeId(argv[1])) errorExit(ListerExit::Usage);
-  state.nodeId = argv[1];
-  state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
-  // 2.
-  state.pages.dropCount = 0;
-  // 3. (The window kit starts here once the lister has its screens.)
+  try {
+    state.nodeId = argv[1];
+    state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
+    // (The window kit starts here once the lister has its screens.)
 
-  // 4 - 6. The three files.
-  readConfiguration(state);
-  openActivityLog(state);
-  openBulletin(state);
+    readConfiguration(state);
+    openActivityLog(state);
+    openBulletin(state);
 
-  // 7 - 9. The sysop credit, the header codes and the first page header.
-  trimSlot(state.record.sysopFirstName);
-  trimSlot(state.record.sysopLastName);
-  preparePages(state.record, state.pages);
-  writePageHeader(state.pendingText, state.record, state.pages, true);
-  state.pages.pageLines = PAGE_HEADER_LINES;
+    // The sysop credit, the header codes and the first page header.
+    trimSlot(state.record.sysopFirstName);
+    trimSlot(state.record.sysopLastName);
+    state.pages.begin(state.pendingText, state.record);
 
-  // 10.
-  std::printf("Argc is %d\n", argc);
-  std::printf("Argv is %s\n", argv[1]);
+    std::printf("Argc is %d\n", argc);
+    std::printf("Argv is %s\n", argv[1]);
 
-  // 12. The read loop.
-  readActivityLog(state, echo);
+    readActivityLog(state, echo);
 
-  // 13. The last page, then the new bulletin takes the old one's place.
-  finishBulletin(state.pendingText, state.pages);
-  passOnText(state);
-  if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
-
-  // 16. The files close with the run state.
+    // The last page, then the new bulletin takes the old one's place.
+    state.pages.finish(state.pendingText);
+    passOnText(state);
+    if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
+  } catch (const std::bad_alloc&) {
+    // Out of memory anywhere in the run: the old bulletin stays.
+    state.bulletin.abandon();
+    errorExit(ListerExit::OutOfMemory);
+  }
+  // The files close with the run state.
   return static_cast<int>(ListerExit::Done);
 }
 

@@ -51,9 +51,8 @@ class SilentEcho final : public RunEcho {
 // included when it fits; each piece counts as a line of its own.
 inline constexpr std::size_t LINE_PIECE_CHARS = 499;
 
-// Everything one run keeps from start to end. A program like this one would
-// hold it all in static storage for its whole run; here it is one object, so
-// that each run, and each test, starts from a fresh one.
+// Everything one run keeps from start to end, in one object, so that each
+// run, and each test, starts from a fresh one.
 struct RunState {
   RunState() = default;
   RunState(const RunState&) = delete;
@@ -71,7 +70,8 @@ struct RunState {
   BulletinFile bulletin;
   std::string pendingText;    // bulletin text not yet handed to the file's writer
   std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
-  PageState pages;
+  std::int64_t batchesPassedOn = 0;  // of pendingText
+  BulletinWriter pages;
   CallerInfo caller{};
 };
 
@@ -81,7 +81,7 @@ enum class ListerExit : int {
   Failed = 1,       // a file that cannot be opened, read or written, a sign-on line
                     // without a speed, or a window that cannot be opened
   Usage = 2,        // no usable node id
-  OutOfMemory = 3,  // no memory for the window kit's copy of the screen
+  OutOfMemory = 3,  // no memory for the window kit's copy of the screen, or for the run
 };
 
 // Prints "\n<message>\n" for any code but Done and ends the program with it

@@ -28,21 +28,16 @@ CallerInfo johnSmith() {
   return caller;
 }
 
-// The page writer's part of a run: the first header, one detail line per
-// drop, the last page closed. The sysop names are trimmed as the run does.
+// The page writer's part of a run: begun, one drop after another, finished.
+// The sysop names are trimmed as the run does.
 std::string bulletinFor(ConfigRecord record, int drops, const CallerInfo& caller = johnSmith()) {
   setSlot(record.sysopFirstName, "Carrier");
   setSlot(record.sysopLastName, "Dropper");
-  PageState pages;
-  preparePages(record, pages);
+  BulletinWriter writer;
   std::string out;
-  writePageHeader(out, record, pages, true);
-  pages.pageLines = PAGE_HEADER_LINES;
-  for (int i = 0; i < drops; ++i) {
-    ++pages.dropCount;
-    writeDropLine(out, record, pages, caller);
-  }
-  finishBulletin(out, pages);
+  writer.begin(out, record);
+  for (int i = 0; i < drops; ++i) writer.addDrop(out, caller);
+  writer.finish(out);
   return out;
 }
 
@@ -63,8 +58,8 @@ std::string joined(const std::vector<std::string>& lines, std::size_t from, std:
   return text;
 }
 
-TEST(BulletinPages, OneDropGivesTheWorkedExampleByteForByte) {
-  EXPECT_EQ(bulletinFor(savedRecord(), 1), testing::WORKED_EXAMPLE);
+TEST(BulletinPages, OneDropGivesItsPageByteForByte) {
+  EXPECT_EQ(bulletinFor(savedRecord(), 1), testing::JOHN_SMITH_PAGE);
 }
 
 TEST(BulletinPages, NoDropsGiveOnePageOfEmptyLines) {

@@ -6,26 +6,13 @@
 
 #include "common/record.h"
 #include "lister/classify.h"
+#include "support/lister_printers.h"
 #include "support/reference_classifier.h"
 
 namespace vantorel {
 namespace {
 
 using namespace std::string_literals;
-
-const char* kindName(LineKind kind) {
-  switch (kind) {
-    case LineKind::None:
-      return "None";
-    case LineKind::SignOn:
-      return "SignOn";
-    case LineKind::ConnectDetails:
-      return "ConnectDetails";
-    case LineKind::CarrierDrop:
-      return "CarrierDrop";
-  }
-  return "?";
-}
 
 using testing::referenceKind;
 
@@ -85,7 +72,7 @@ TEST(ClassifyLine, SortsLinesByTheirWordsAndPositions) {
     SCOPED_TRACE("line: \"" + test.line + "\"");
     CallerInfo caller = callerWithOldValues();
     const LineKind kind = classifyLine(test.line, caller);
-    EXPECT_STREQ(kindName(kind), kindName(test.kind));
+    EXPECT_EQ(kind, test.kind);
     EXPECT_STREQ(caller.dropTime, test.dropTime.c_str());
     EXPECT_STREQ(caller.firstName, "OLDFIRST");
   }
@@ -107,7 +94,7 @@ TEST(ClassifyLine, AgreesWithTheRulesOnLinesMadeOfTheirWords) {
     for (int j = 0; j < count; ++j) line += pieces[random() % pieces.size()];
     CallerInfo caller{};
     const LineKind kind = classifyLine(line, caller);
-    ASSERT_STREQ(kindName(kind), kindName(referenceKind(line))) << "line: \"" << line << "\"";
+    ASSERT_EQ(kind, referenceKind(line)) << "line: \"" << line << "\"";
   }
 }
 
@@ -117,18 +104,6 @@ struct SignOnCase {
   std::string speed, first, last, date;  // "OLD..." values: untouched
 };
 
-const char* resultName(SignOnResult result) {
-  switch (result) {
-    case SignOnResult::SpeedTaken:
-      return "SpeedTaken";
-    case SignOnResult::CallerTaken:
-      return "CallerTaken";
-    case SignOnResult::CouldNotFigureOut:
-      return "CouldNotFigureOut";
-  }
-  return "?";
-}
-
 TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
   const std::string x79(73, 'x');  // "12:34 " and 73 characters reach position 79
   const std::vector<SignOnCase> cases = {
@@ -136,11 +111,6 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
        "JOHN", "SMITH", "01-15-93"},
       {"14:05 MARY JONES [2] at 14400 bps on 1, 02-01-93\n", SignOnResult::CallerTaken, "14400",
        "MARY", "JONES", "02-01-93"},
-      {"14:05 OLD TIMER [1] at 300 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, "t 300",
-       "OLD", "TIMER", "01-15-93"},
-      // The first "00 " of the line wins, even in the time.
-      {"13:00 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, "13:00",
-       "JOHN", "SMITH", "01-15-93"},
       {"09:12 CARRIER DROPPER [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally",
        "CARRIER", "DROPPER", "01-15-93"},
       {"14:05 JOHN SMITH [1] at fast bps on 1, 01-15-93\n", SignOnResult::CouldNotFigureOut,
@@ -151,7 +121,7 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
       {"12:34 " + x79 + "[ at 2400 bps on 1, 01-15-93\n", SignOnResult::CallerTaken, " 2400",
        x79.substr(0, 15), "at", "01-15-93"},
       // Without a comma the date stays; a comma at the end empties it; a short
-      // date takes the newline with it.
+      // date ends at the newline.
       {"14:05 JOHN SMITH [1] at 2400 bps on 1\n", SignOnResult::CallerTaken, " 2400", "JOHN",
        "SMITH", "OLDDATE"},
       // The last comma of the line gives the date.
@@ -160,7 +130,11 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
       {"14:05 JOHN SMITH [1] at 2400 bps on 1,\n", SignOnResult::CallerTaken, " 2400", "JOHN",
        "SMITH", ""},
       {"14:05 JOHN SMITH [1] at 2400 bps on 1, 1-5-93\n", SignOnResult::CallerTaken, " 2400",
-       "JOHN", "SMITH", "1-5-93\n"},
+       "JOHN", "SMITH", "1-5-93"},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 1\n", SignOnResult::CallerTaken, " 2400",
+       "JOHN", "SMITH", "1"},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, \n", SignOnResult::CallerTaken, " 2400",
+       "JOHN", "SMITH", ""},
       // Names are cut at their room; the last name still starts after the
       // whole first name.
       {"14:05 BARTHOLOMEWSONSBERG VANDERWESTHUIZENSCHMIDTBAUER [1] at 2400 bps on 1, 01-15-93\n",
@@ -176,23 +150,55 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
        "OLDFIRST", "OLDLAST", "OLDDATE"},
       {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\0, 99-99-99\n"s,
        SignOnResult::CallerTaken, " 2400", "JOHN", "SMITH", "01-15-93"},
-      // A "00 " less than three characters from the start gives only what
-      // lies from the start to one past its zeros.
-      {"00 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "00", "N", "SMITH",
-       "01-15-93"},
-      {"100 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "100", "HN",
+      // A "00 " within the time is no speed.
+      {"00 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally", "N",
+       "SMITH", "01-15-93"},
+      {"100 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally", "HN",
        "SMITH", "01-15-93"},
   };
   for (const SignOnCase& test : cases) {
     SCOPED_TRACE("line: \"" + test.line + "\"");
     CallerInfo caller = callerWithOldValues();
-    EXPECT_STREQ(resultName(takeSignOn(test.line, caller)), resultName(test.result));
+    EXPECT_EQ(takeSignOn(test.line, caller), test.result);
     EXPECT_STREQ(caller.connectSpeed, test.speed.c_str());
     EXPECT_STREQ(caller.firstName, test.first.c_str());
     EXPECT_STREQ(caller.lastName, test.last.c_str());
     EXPECT_STREQ(caller.callDate, test.date.c_str());
     EXPECT_STREQ(caller.ansiFlag, "A");
     EXPECT_STREQ(caller.mnpFlag, "M");
+  }
+}
+
+// The speed is the caller's number: the digits that end in the first "00 "
+// after the time, right-aligned in five places when they are fewer.
+TEST(TakeSignOn, SpeedIsTheWholeNumberAfterTheTime) {
+  struct Case {
+    std::string line;
+    std::string speed;
+  };
+  const std::vector<Case> cases = {
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", " 2400"},
+      {"14:05 JOHN SMITH [1] at 14400 bps on 1, 01-15-93\n", "14400"},
+      {"14:05 JOHN SMITH [1] at 300 bps on 1, 01-15-93\n", "  300"},
+      {"14:05 JOHN SMITH [1] at 1200 bps on 1, 01-15-93\n", " 1200"},
+      {"14:05 JOHN SMITH [1] at 115200 bps on 1, 01-15-93\n", "115200"},
+      {"14:05 JOHN SMITH [1] at 230400 bps on 1, 01-15-93\n", "230400"},
+      // A sign-on at a full hour, by a caller and locally.
+      {"13:00 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", " 2400"},
+      {"13:00 CARRIER DROPPER [1] on locally, 01-15-93\n", "locally"},
+      {"13:00 JOHN SMITH [1] at 300 bps on 1, 01-15-93\n", "  300"},
+      // The number's room is nine digits; the last nine are kept.
+      {"14:05 JOHN SMITH [1] at 123456789000 bps on 1, 01-15-93\n", "456789000"},
+      {"14:05 JOHN SMITH [1] at 100 bps on 1, 01-15-93\n", "  100"},
+      {"14:05 JOHN SMITH [1] at x00 bps on 1, 01-15-93\n", "   00"},
+      // The first "00 " after the time wins.
+      {"14:05 JOHN 2400 SMITH [1] at 9600 bps on 1, 01-15-93\n", " 2400"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("line: \"" + test.line + "\"");
+    CallerInfo caller = callerWithOldValues();
+    takeSignOn(test.line, caller);
+    EXPECT_STREQ(caller.connectSpeed, test.speed.c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "lister/classify.h"
 #include "lister/look_ahead.h"
+#include "support/lister_printers.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -18,21 +19,9 @@ using testing::TempDir;
 
 constexpr std::size_t PIECE = 499;
 
-const char* scanName(LineScan scan) {
-  switch (scan) {
-    case LineScan::Portable:
-      return "portable";
-    case LineScan::Sse2:
-      return "SSE2";
-    case LineScan::Avx2:
-      return "AVX2";
-  }
-  return "?";
-}
-
 std::vector<LineScan> availableScans() {
   std::vector<LineScan> scans;
-  for (LineScan scan : {LineScan::Portable, LineScan::Sse2, LineScan::Avx2}) {
+  for (LineScan scan : {LineScan::Plain, LineScan::Baseline, LineScan::Avx2}) {
     if (lineScanAvailable(scan)) scans.push_back(scan);
   }
   return scans;
@@ -138,7 +127,7 @@ TEST(FeedLines, HandsOverEveryPieceThatMattersAtItsPlace) {
       const std::vector<Numbered> all = allPieces(dir.file("log"), blockSize);
       for (LineScan scan : availableScans()) {
         SCOPED_TRACE("text " + std::to_string(text) + ", block size " + std::to_string(blockSize) +
-                     ", " + scanName(scan));
+                     ", " + ::testing::PrintToString(scan));
         std::int64_t count = 0;
         const std::vector<Numbered> fed = fedPieces(dir.file("log"), blockSize, scan, count);
         ASSERT_EQ(count, static_cast<std::int64_t>(all.size()));
@@ -184,7 +173,7 @@ TEST(FeedLines, PassesOverTheLinesOfNoInterestInATypicalLog) {
   for (const Numbered& piece : all) matter += mayMatter(piece.piece);
   ASSERT_EQ(matter, 3u * 2000);
   for (LineScan scan : availableScans()) {
-    SCOPED_TRACE(scanName(scan));
+    SCOPED_TRACE(::testing::PrintToString(scan));
     std::int64_t count = 0;
     const std::vector<Numbered> fed =
         fedPieces(dir.file("log"), DosTextReader::BLOCK_SIZE, scan, count);

@@ -3,13 +3,17 @@
 // byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -39,6 +43,7 @@ const std::string LOG = "C/WC30/ACTIVITY.001";
 const std::string BULLETIN = "C/WC30/DISP/HELLO9.BBS";
 const std::string CONSOLE = "Argc is 3\nArgv is 001\n";
 const std::string OLD_BULLETIN = "THE EARLIER BULLETIN\r\n";
+const std::string LOCK_FILE = ".HELLO9.BBS.lock";
 
 std::string dosLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -46,7 +51,7 @@ std::string dosLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-const std::string WORKED_EXAMPLE_LOG = dosLines({
+const std::string JOHN_SMITH_LOG = dosLines({
     "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93",
     "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
     "14:31 DROPPING CARRIER",
@@ -66,18 +71,27 @@ class ListerRun : public ::testing::Test {
   }
 
   ChildResult run(const std::vector<std::string>& arguments = {"001", "F"},
-                  ChildOptions options = {}) {
-    options.directory = tree_.path();
-    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
-    return testing::runChild(VANTORUN_PATH, arguments, options);
+                  ChildOptions options = {}, const std::string& program = VANTORUN_PATH) {
+    return startRun(arguments, options, program)->wait();
   }
 
-  // The names in a directory of the tree, to see that nothing was left behind.
+  // A run started and not waited for, so that several may overlap.
+  std::unique_ptr<testing::RunningChild> startRun(
+      const std::vector<std::string>& arguments = {"001", "F"}, ChildOptions options = {},
+      const std::string& program = VANTORUN_PATH) {
+    options.directory = tree_.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree_.file("C"));
+    return std::make_unique<testing::RunningChild>(program, arguments, options);
+  }
+
+  // The names in a directory of the tree, to see that nothing was left behind
+  // (but the lock file that stays beside a bulletin once a run has used it).
   std::set<std::string> entries(const std::string& directory = "C/WC30/DISP") const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(tree_.file(directory))) {
       names.insert(entry.path().filename().string());
     }
+    names.erase(LOCK_FILE);
     return names;
   }
 
@@ -106,13 +120,13 @@ std::vector<std::string> dropTimes(const std::string& bulletin) {
   return times;
 }
 
-TEST_F(ListerRun, WorkedExampleWritesItsPageAndConsoleLines) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+TEST_F(ListerRun, OneDropWritesItsPageAndConsoleLines) {
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   const ChildResult result = run();
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, CONSOLE);
-  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
   EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
 }
 
@@ -134,18 +148,18 @@ TEST_F(ListerRun, OnlyAnUpperCaseAAppends) {
                           Case{'\0', false}}) {
     SCOPED_TRACE(std::string("addOverlay '") + test.overlay + "'");
     tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", test.overlay)));
-    tree_.write(LOG, WORKED_EXAMPLE_LOG);
+    tree_.write(LOG, JOHN_SMITH_LOG);
     tree_.write(BULLETIN, OLD_BULLETIN);
     ASSERT_EQ(run().exitCode, 0);
     ASSERT_EQ(run().exitCode, 0);
-    const std::string page = toDos(testing::WORKED_EXAMPLE);
+    const std::string page = toDos(testing::JOHN_SMITH_PAGE);
     EXPECT_EQ(tree_.read(BULLETIN), test.appends ? OLD_BULLETIN + page + page : page);
   }
 }
 
 TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
   tree_.write("VANTOSET.1", testing::recordBytes(savedRecord("1")));
-  tree_.write("C/WC30/ACTIVITY.1", WORKED_EXAMPLE_LOG);
+  tree_.write("C/WC30/ACTIVITY.1", JOHN_SMITH_LOG);
   const ChildResult result = run({"1"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "Argc is 2\nArgv is 1\n");
@@ -154,7 +168,7 @@ TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
 }
 
 TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   tree_.write("VANTOSET.a/b", "");
   const std::vector<std::vector<std::string>> cases = {
@@ -200,7 +214,7 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     tree_.write("VANTOSET.001", test.record);
-    tree_.write(LOG, WORKED_EXAMPLE_LOG);
+    tree_.write(LOG, JOHN_SMITH_LOG);
     tree_.write(BULLETIN, OLD_BULLETIN);
     const ChildResult result = run(test.arguments);
     EXPECT_EQ(result.exitCode, 1);
@@ -211,7 +225,7 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
 }
 
 TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0444), 0);
   // Everything else is open to the child, the bulletin's directory included,
@@ -223,9 +237,19 @@ TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
   for (const std::string& file : {std::string("VANTOSET.001"), LOG}) {
     ASSERT_EQ(chmod(tree_.file(file).c_str(), 0644), 0) << file;
   }
+  // The child runs a copy of the program inside the tree, so that the
+  // directories above the build tree (a checkout in a home directory that
+  // others cannot enter) do not matter.
+  const std::string program = tree_.file("vantorun");
+  std::filesystem::copy_file(VANTORUN_PATH, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  if (!testing::unprivilegedUserCanRun(program)) {
+    GTEST_SKIP() << "an unprivileged user cannot reach " << tree_.path()
+                 << " (a temporary directory inside one that others cannot enter: set TMPDIR)";
+  }
   ChildOptions options;
   options.asUnprivilegedUser = true;
-  const ChildResult result = run({"001", "F"}, options);
+  const ChildResult result = run({"001", "F"}, options, program);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n");
   EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
@@ -234,9 +258,9 @@ TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
 TEST_F(ListerRun, LongerRecordFileIsReadForItsFirst205Bytes) {
   tree_.write("VANTOSET.001",
               testing::recordBytes(savedRecord()) + std::string(95, '\x01') + "junk");
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   EXPECT_EQ(run().exitCode, 0);
-  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
 }
 
 TEST_F(ListerRun, RecordWithoutAnyNulEndsEveryFieldAtItsSlotsEdge) {
@@ -252,7 +276,7 @@ TEST_F(ListerRun, RecordWithoutAnyNulEndsEveryFieldAtItsSlotsEdge) {
   put(187, "@0C@SS");
   put(193, "0019");
   tree_.write("VANTOSET.001", record);
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   const ChildResult result = run();
   ASSERT_EQ(result.exitCode, 0);
   const std::string bulletin = tree_.read(BULLETIN);
@@ -295,7 +319,7 @@ TEST_F(ListerRun, OddLogLinesAreReadAsDosTextPieces) {
 }
 
 TEST_F(ListerRun, SignOnWithoutSpeedStopsAndLeavesTheOldBulletin) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG + dosLines({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93",
+  tree_.write(LOG, JOHN_SMITH_LOG + dosLines({"14:40 MARY JONES [1] at fast bps on 1, 01-15-93",
                                                   "14:41 DROPPING CARRIER"}));
   tree_.write(BULLETIN, OLD_BULLETIN);
   const ChildResult result = run();
@@ -337,7 +361,7 @@ TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
 }
 
 TEST_F(ListerRun, FullDeviceAsBulletinIsReportedNotTakenForSuccess) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   ASSERT_EQ(symlink("/dev/full", tree_.file(BULLETIN).c_str()), 0);
   const ChildResult result = run();
   EXPECT_EQ(result.exitCode, 1);
@@ -349,7 +373,7 @@ TEST_F(ListerRun, FullDeviceAsBulletinIsReportedNotTakenForSuccess) {
 }
 
 TEST_F(ListerRun, NewBulletinKeepsTheOldModeOrFollowsTheUmask) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   ChildOptions options;
   options.umask = 027;
   ASSERT_EQ(run({"001", "F"}, options).exitCode, 0);
@@ -358,18 +382,174 @@ TEST_F(ListerRun, NewBulletinKeepsTheOldModeOrFollowsTheUmask) {
   ASSERT_EQ(chmod(tree_.file(BULLETIN).c_str(), 0604), 0);
   ASSERT_EQ(run({"001", "F"}, options).exitCode, 0);
   EXPECT_EQ(modeOf(BULLETIN), 0604u);
-  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
 }
 
 TEST_F(ListerRun, SymlinkedBulletinReplacesTheFileItNames) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write("C/WC30/SHARED.BBS", OLD_BULLETIN);
   ASSERT_EQ(symlink("../SHARED.BBS", tree_.file(BULLETIN).c_str()), 0);
   ASSERT_EQ(run().exitCode, 0);
-  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::WORKED_EXAMPLE));
+  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::JOHN_SMITH_PAGE));
   struct stat info {};
   ASSERT_EQ(lstat(tree_.file(BULLETIN).c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// What a record cut short leaves the run: the fields it still reaches (the
+// rest read as zeros), and so the log and the bulletin it names.
+TEST_F(ListerRun, RecordCutAtAnyLengthIsReadAsFarAsItReaches) {
+  const std::string saved = testing::recordBytes(savedRecord());
+  // A field as the cut leaves it: up to its NUL, less its trailing blanks.
+  auto fieldAt = [&](std::size_t length, std::size_t offset, std::size_t room) {
+    std::string field = saved.substr(offset, room).substr(0, length > offset ? length - offset : 0);
+    field = field.substr(0, field.find('\0'));
+    while (!field.empty() && field.back() == ' ') field.pop_back();
+    return field;
+  };
+  for (std::size_t length = 0; length <= RECORD_SIZE; ++length) {
+    SCOPED_TRACE("record of " + std::to_string(length) + " bytes");
+    testing::TempDir tree;
+    tree.write("VANTOSET.001", saved.substr(0, length));
+    tree.write(LOG, JOHN_SMITH_LOG);
+    tree.makeDir("C/WC30/DISP");
+    ChildOptions options;
+    options.directory = tree.path();
+    options.environment.emplace_back("VANTOREL_DRIVE_C", tree.file("C"));
+    const ChildResult result = testing::runChild(VANTORUN_PATH, {"001", "F"}, options);
+
+    const std::string logName = fieldAt(length, 67, 45) + "\\ACTIVITY.001";
+    const std::string bulletinName = fieldAt(length, 112, 45);
+    // Where the bulletin's name leads: C: is the tree's C, a name without a
+    // drive is taken in the tree.
+    std::string hostPath = bulletinName.rfind("C:", 0) == 0
+                               ? tree.file("C") + "/" + bulletinName.substr(2)
+                               : tree.file(bulletinName);
+    std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+    if (logName != "C:\\WC30\\ACTIVITY.001") {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.output, "Unable to open " + logName + "\n");
+    } else if (bulletinName.empty() || std::filesystem::is_directory(hostPath)) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.output, "Unable to open " + bulletinName + "\n");
+    } else {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.output, "Argc is 3\nArgv is 001\n");
+      const std::string bulletin = tree.read(hostPath.substr(tree.path().size() + 1));
+      EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
+      if (length == RECORD_SIZE) {
+        EXPECT_EQ(bulletin, toDos(testing::JOHN_SMITH_PAGE));
+      }
+    }
+  }
+}
+
+// The speed is the caller's number, and a short date stays on its line.
+TEST_F(ListerRun, DetailLineShowsTheCallersSpeedAndAShortDate) {
+  struct Case {
+    std::string signOn;
+    std::string speed;  // as the detail line shows it, right-aligned in ten
+    std::string date;   // left-aligned in four, then " @07@    "
+  };
+  const std::vector<Case> cases = {
+      {"13:00 JOHN SMITH [1] at 2400 bps on 1, 01-15-93", "      2400", "01-15-93"},
+      {"13:00 JOHN SMITH [1] on locally, 01-15-93", "   locally", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at 300 bps on 1, 01-15-93", "       300", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at 115200 bps on 1, 01-15-93", "    115200", "01-15-93"},
+      {"14:05 JOHN SMITH [1] at 14400 bps on 1, 1-5-93", "     14400", "1-5-93"},
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 1", "      2400", "1   "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.signOn);
+    tree_.write(LOG, dosLines({test.signOn, "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
+                               "14:31 DROPPING CARRIER"}));
+    ASSERT_EQ(run().exitCode, 0);
+    const std::string bulletin = tree_.read(BULLETIN);
+    EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
+    EXPECT_NE(bulletin.find("@0F@        JOHN SMITH                 14:31  " + test.speed + "    Y   Y " +
+                            test.date + " @07@    \r\n"),
+              std::string::npos);
+  }
+}
+
+// Opening an input never waits for long: a FIFO that nobody writes, where
+// the record or the log should be, is refused after a short wait (a plain
+// open would wait for ever), and so is a device such as /dev/zero, which
+// never ends. A FIFO as the bulletin that nobody reads is refused at once.
+TEST_F(ListerRun, InputsAreOpenedWithoutWaiting) {
+  struct Case {
+    std::string name;
+    std::string path;  // in the tree
+    bool fifo;         // a FIFO there, else a link to /dev/zero
+    int exitCode;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"the record is a FIFO nobody writes", "VANTOSET.001", true, 1,
+       "Unable to open VANTOSET.001\n"},
+      {"the record is a device", "VANTOSET.001", false, 1, "Unable to open VANTOSET.001\n"},
+      {"the log is a FIFO nobody writes", LOG, true, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+      {"the log is a device", LOG, false, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+      {"the bulletin is a FIFO nobody reads", BULLETIN, true, 1,
+       "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write("VANTOSET.001", testing::recordBytes(savedRecord()));
+    tree_.write(LOG, JOHN_SMITH_LOG);
+    std::filesystem::remove(tree_.file(BULLETIN));
+    std::filesystem::remove(tree_.file(test.path));
+    if (test.fifo) {
+      ASSERT_EQ(mkfifo(tree_.file(test.path).c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/zero", tree_.file(test.path).c_str()), 0);
+    }
+    ChildOptions options;
+    options.timeLimitSeconds = 10;
+    const ChildResult result = run({"001", "F"}, options);
+    EXPECT_EQ(result.signal, 0) << "the run did not end by itself";
+    EXPECT_EQ(result.exitCode, test.exitCode);
+    EXPECT_EQ(result.output, test.output);
+    std::filesystem::remove(tree_.file(test.path));
+  }
+}
+
+TEST_F(ListerRun, DanglingLinkAsBulletinWritesTheFileItNames) {
+  tree_.write(LOG, JOHN_SMITH_LOG);
+  ASSERT_EQ(symlink("../SHARED.BBS", tree_.file(BULLETIN).c_str()), 0);
+  ASSERT_EQ(run().exitCode, 0);
+  EXPECT_EQ(tree_.read("C/WC30/SHARED.BBS"), toDos(testing::JOHN_SMITH_PAGE));
+  struct stat info {};
+  ASSERT_EQ(lstat(tree_.file(BULLETIN).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(entries("C/WC30"),
+            (std::set<std::string>{".SHARED.BBS.lock", "ACTIVITY.001", "DISP", "SHARED.BBS"}));
+}
+
+// Runs that overlap on one bulletin, as cron and a BBS event may: each one
+// waits for the one before it and appends after it, so every run's pages land.
+TEST_F(ListerRun, OverlappingAppendsAllLand) {
+  tree_.write("VANTOSET.001", testing::recordBytes(savedRecord("001", 'A')));
+  // Enough of a log that the runs overlap.
+  std::string log;
+  for (int i = 0; i < 20000; ++i) log += "14:00 Read messages 1-5 in conference 1\r\n";
+  log += JOHN_SMITH_LOG;
+  tree_.write(LOG, log);
+  tree_.write(BULLETIN, OLD_BULLETIN);
+  constexpr int RUNS = 4;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::unique_ptr<testing::RunningChild>> children;
+    for (int i = 0; i < RUNS; ++i) children.push_back(startRun());
+    for (const auto& child : children) {
+      const ChildResult result = child->wait();
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+    }
+    std::string expected = OLD_BULLETIN;
+    for (int i = 0; i < RUNS * (round + 1); ++i) expected += toDos(testing::JOHN_SMITH_PAGE);
+    ASSERT_EQ(tree_.read(BULLETIN), expected);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
 }
 
 // In-process runs, for what only the run itself can tell: the echo lines and
@@ -384,6 +564,17 @@ class RecordingEcho final : public RunEcho {
   }
   std::vector<std::string> lines;
 };
+
+// The address space the process has mapped, from /proc/self/statm.
+rlim_t addressSpaceInUse() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
 
 class ListerRunInProcess : public ListerRun {
  protected:
@@ -408,7 +599,7 @@ class ListerRunInProcess : public ListerRun {
 };
 
 TEST_F(ListerRunInProcess, EchoesNamedSignOnsAndDropsInTheLogsOrder) {
-  tree_.write(LOG, WORKED_EXAMPLE_LOG + dosLines({
+  tree_.write(LOG, JOHN_SMITH_LOG + dosLines({
                                             "14:40 MARY JONES at 9600 bps on 1, 01-15-93",
                                             "14:42 DROPPING CARRIER",
                                             "14:50 MARY JONES [1] at fast bps on 1, 01-15-93",
@@ -433,7 +624,7 @@ TEST_F(ListerRunInProcess, OnlyAWholeFInEitherCaseSwitchesTheWaitsOff) {
       {{"001", "F"}, true}, {{"001", "f"}, true},   {{"001", "FF"}, false},
       {{"001", "x"}, false}, {{"001", ""}, false}, {{"001"}, false},
   };
-  tree_.write(LOG, WORKED_EXAMPLE_LOG);
+  tree_.write(LOG, JOHN_SMITH_LOG);
   for (const Case& test : cases) {
     SCOPED_TRACE("option: " +
                  (test.arguments.size() > 1 ? "\"" + test.arguments[1] + "\"" : "(none)"));
@@ -468,6 +659,52 @@ TEST_F(ListerRunInProcess, CountsEveryPieceOfTheLogAsALine) {
     EXPECT_EQ(runHere(state, echo), 0);
     EXPECT_EQ(state.linesRead, test.lines);
   }
+}
+
+// Out of memory anywhere in the run ends it with the program's message and
+// code 3, the old bulletin kept and no temp file left. Each case runs in a
+// child under a limit of its address space a little above what it uses
+// already, from too little for anything new to enough for the whole run.
+TEST_F(ListerRunInProcess, OutOfMemoryEndsWithItsMessageAndLeavesTheOldBulletin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+  tree_.write(LOG, JOHN_SMITH_LOG + dropLines(100));
+  const std::string outputPath = tree_.file("output");
+  bool ranOutOfMemory = false;
+  bool succeeded = false;
+  for (std::size_t extra = 0; extra <= 16 * 1024 * 1024 && !succeeded; extra += 256 * 1024) {
+    SCOPED_TRACE("room for " + std::to_string(extra) + " more bytes");
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(126);
+      malloc_trim(0);
+      const rlimit limit{addressSpaceInUse() + extra, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+      RunState state;
+      RecordingEcho echo;
+      const int code = runHere(state, echo);
+      std::fflush(stdout);
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    const std::string output = tree_.read("output");
+    if (WEXITSTATUS(status) == 3) {
+      ranOutOfMemory = true;
+      EXPECT_TRUE(output.ends_with("\nMemory allocation error\n")) << output;
+      EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
+    } else {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << output;
+      succeeded = true;
+      EXPECT_EQ(output, CONSOLE);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+  EXPECT_TRUE(ranOutOfMemory) << "no limit was tight enough";
+  EXPECT_TRUE(succeeded) << "no limit was wide enough";
 }
 
 // Runs whose activity log is a FIFO that the test writes: a run reads what it
@@ -536,7 +773,13 @@ std::vector<testing::Signal> signalsThatEndARun() {
   std::vector<testing::Signal> cases;
   for (const testing::Signal& signal : testing::terminatingSignalCases()) {
     // A write past the file-size limit fails instead (FailedWriteLeavesTheOldBulletin).
-    if (signal.number != SIGXFSZ) cases.push_back(signal);
+    if (signal.number == SIGXFSZ) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer takes these faults itself and exits with a report; a
+    // run whose new bulletin has no name registers no handler of its own.
+    if (signal.number == SIGSEGV || signal.number == SIGBUS || signal.number == SIGFPE) continue;
+#endif
+    cases.push_back(signal);
   }
   return cases;
 }

@@ -22,8 +22,8 @@ using testing::viewerFixture;
 // DOS colour number -> ANSI colour number, written out.
 constexpr int ANSI_OF_DOS[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-TEST(AnsiTextTest, TheWorkedExampleInUtf8AndInCodePage437) {
-  const std::string bulletin = toDos(testing::WORKED_EXAMPLE);
+TEST(AnsiTextTest, TheOneDropPageInUtf8AndInCodePage437) {
+  const std::string bulletin = toDos(testing::JOHN_SMITH_PAGE);
   const std::string expected = ansiFromFixture(viewerFixture("worked_example.ansi.txt"));
   EXPECT_EQ(convertedText(bulletin, Format::Utf8), expected);
   EXPECT_EQ(convertedText(bulletin, Format::Ansi), cp437FromUtf8(expected));

@@ -48,8 +48,8 @@ std::string screensOf(const std::string& page) {
   return screens;
 }
 
-TEST(HtmlPageTest, TheWorkedExampleOnItsScreen) {
-  const std::string page = html(toDos(testing::WORKED_EXAMPLE));
+TEST(HtmlPageTest, TheOneDropPageOnItsScreen) {
+  const std::string page = html(toDos(testing::JOHN_SMITH_PAGE));
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"));
   EXPECT_NE(page.find("<title>HELLO9.BBS</title>"), std::string::npos);
   EXPECT_EQ(mainOf(page), viewerFixture("worked_example.main.html"));
@@ -141,7 +141,7 @@ TEST(HtmlPageTest, ThePageIsValidHtml5ByTidy) {
     if (b != '\n' && b != 0x1A) everyByte += static_cast<char>(b);
   }
   const std::string files[] = {
-      toDos(testing::WORKED_EXAMPLE),
+      toDos(testing::JOHN_SMITH_PAGE),
       "@8E@blink@CLS@@1F@" + everyByte + "\r\n" + std::string(170, '@') + "\r\n@F0@<&>",
       "",
   };

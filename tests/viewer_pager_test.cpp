@@ -68,8 +68,8 @@ kit::Screen drawn(const Pager& pager) {
   return screen;
 }
 
-TEST(PagerTest, TheWorkedExampleAsTheCallerSeesItWithThePagersLineBelow) {
-  Pager pager(pagesOf(testing::WORKED_EXAMPLE), "HELLO9.BBS");
+TEST(PagerTest, TheOneDropPageAsTheCallerSeesItWithThePagersLineBelow) {
+  Pager pager(pagesOf(testing::JOHN_SMITH_PAGE), "HELLO9.BBS");
   const kit::Screen screen = drawn(pager);
   const std::string rule(73, '\xCD');
   EXPECT_EQ(screen.rowText(0), std::string(80, ' '));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,11 @@ namespace {
 using testing::ChildResult;
 
 ChildResult view(const std::vector<std::string>& arguments, const testing::TempDir& dir,
-                 bool unprivileged = false) {
+                 bool unprivileged = false, const std::string& program = VANTOVIEW_PATH) {
   testing::ChildOptions options;
   options.directory = dir.path();
   options.asUnprivilegedUser = unprivileged;
-  return testing::runChild(VANTOVIEW_PATH, arguments, options);
+  return testing::runChild(program, arguments, options);
 }
 
 TEST(ViewerTest, AWrongCommandLineGetsTheUsageTextAndExitCode2) {
@@ -70,10 +71,22 @@ TEST(ViewerTest, AFileThatCannotBeOpenedOrReadIsNamedWithTheReason) {
   EXPECT_EQ(result.output, "vantoview: cannot read DISP: Is a directory\n");
 
   // Unreadable, for a user without the right (a privileged test runs the
-  // program as nobody, who cannot even enter the test's directory).
+  // program as nobody, who cannot even enter the test's directory). That
+  // user runs a copy of the program in a directory of its own, so that the
+  // directories above the build tree (a checkout others cannot enter) do not
+  // matter.
   dir.write("LOCKED.BBS", "secret");
   ASSERT_EQ(::chmod(dir.file("LOCKED.BBS").c_str(), 0), 0);
-  result = view({"--utf8", dir.file("LOCKED.BBS")}, dir, true);
+  testing::TempDir bin;
+  ASSERT_EQ(::chmod(bin.path().c_str(), 0755), 0);
+  const std::string program = bin.file("vantoview");
+  std::filesystem::copy_file(VANTOVIEW_PATH, program);
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  if (!testing::unprivilegedUserCanRun(program)) {
+    GTEST_SKIP() << "an unprivileged user cannot reach " << bin.path()
+                 << " (a temporary directory inside one that others cannot enter: set TMPDIR)";
+  }
+  result = view({"--utf8", dir.file("LOCKED.BBS")}, dir, true, program);
   EXPECT_EQ(result.exitCode, EXIT_FILE_FAILED);
   EXPECT_EQ(result.output,
             "vantoview: cannot open " + dir.file("LOCKED.BBS") + ": Permission denied\n");
@@ -81,7 +94,7 @@ TEST(ViewerTest, AFileThatCannotBeOpenedOrReadIsNamedWithTheReason) {
 
 TEST(ViewerTest, OutputThatCannotBeWrittenIsAFailure) {
   testing::TempDir dir;
-  dir.write("HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE));
+  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE));
   testing::ChildOptions options;
   options.directory = dir.path();
   const ChildResult result = testing::runChild(
@@ -93,7 +106,7 @@ TEST(ViewerTest, OutputThatCannotBeWrittenIsAFailure) {
 
 TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
   testing::TempDir dir;
-  dir.write("HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE));
+  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE));
   const ChildResult shown = view({"HELLO9.BBS"}, dir);
   EXPECT_EQ(shown.exitCode, EXIT_OK);
   EXPECT_EQ(shown.output,
@@ -106,11 +119,11 @@ TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
 
 TEST(ViewerTest, TheHtmlPageIsTitledWithTheFilesName) {
   testing::TempDir dir;
-  dir.write("DISP/HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE));
+  dir.write("DISP/HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE));
   const ChildResult result = view({"DISP/HELLO9.BBS", "--html"}, dir);
   EXPECT_EQ(result.exitCode, EXIT_OK);
   EXPECT_NE(result.output.find("<title>HELLO9.BBS</title>"), std::string::npos);
-  EXPECT_EQ(result.output, testing::convertedText(testing::toDos(testing::WORKED_EXAMPLE), Format::Html));
+  EXPECT_EQ(result.output, testing::convertedText(testing::toDos(testing::JOHN_SMITH_PAGE), Format::Html));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ void expectOnlyTheEarlierBulletin(const TmuxPane& pane) {
   std::set<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(pane.dir() / "disp"))
     left.insert(entry.path().filename().string());
+  left.erase(".HELLO9.BBS.lock");  // the lock file stays beside the bulletin
   EXPECT_EQ(left, std::set<std::string>{"HELLO9.BBS"});
 }
 

@@ -164,8 +164,8 @@ TEST_F(HtmlInChromiumTest, CellsShowTheVgaPaletteAndEachPageIsAScreen) {
   EXPECT_EQ(cell(screens[1], 0, 15), hex(VGA[0]));
 }
 
-TEST_F(HtmlInChromiumTest, TheWorkedExampleShowsItsHeaderBoxOnLightGrey) {
-  const Picture picture = screenshot(pageFor("HELLO9.BBS", testing::toDos(testing::WORKED_EXAMPLE)));
+TEST_F(HtmlInChromiumTest, TheOneDropPageShowsItsHeaderBoxOnLightGrey) {
+  const Picture picture = screenshot(pageFor("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE)));
   const std::vector<ScreenBox> screens = screensIn(picture);
   ASSERT_EQ(screens.size(), 1u);
   const ScreenBox& box = screens[0];

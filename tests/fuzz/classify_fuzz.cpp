@@ -28,11 +28,16 @@ void checkField(const char (&field)[N]) {
 }
 
 // The speed a sign-on line gives, searched word by word; empty for none.
-std::string_view referenceSpeed(std::string_view line) {
-  const std::size_t zeros = line.find("00 ");
+std::string referenceSpeed(std::string_view line) {
+  const std::size_t zeros = line.size() > 5 ? line.find("00 ", 5) : std::string_view::npos;
   if (zeros != std::string_view::npos) {
-    const std::size_t from = zeros >= 3 ? zeros - 3 : 0;
-    return line.substr(from, zeros + 2 - from);
+    std::size_t from = zeros + 2;
+    while (from > 0 && zeros + 2 - from < 9 && line[from - 1] >= '0' && line[from - 1] <= '9') {
+      --from;
+    }
+    std::string speed(line.substr(from, zeros + 2 - from));
+    if (speed.size() < 5) speed.insert(0, 5 - speed.size(), ' ');
+    return speed;
   }
   return line.find("locally") != std::string_view::npos ? "locally" : "";
 }
@@ -41,11 +46,9 @@ void checkTakers(std::string_view line) {
   const std::string_view text = line.substr(0, line.find('\0'));
   CallerInfo caller{};
   const vantorel::SignOnResult result = vantorel::takeSignOn(line, caller);
-  const std::string_view speed = referenceSpeed(text);
+  const std::string speed = referenceSpeed(text);
   if (speed.empty() != (result == vantorel::SignOnResult::CouldNotFigureOut)) std::abort();
-  if (!speed.empty() && speed.substr(0, sizeof caller.connectSpeed - 1) != caller.connectSpeed) {
-    std::abort();
-  }
+  if (!speed.empty() && speed != caller.connectSpeed) std::abort();
   const bool bracket = text.substr(0, 80).find('[') != std::string_view::npos;
   if (!speed.empty() && bracket != (result == vantorel::SignOnResult::CallerTaken)) std::abort();
   if (result == vantorel::SignOnResult::CallerTaken) {
@@ -61,7 +64,10 @@ void checkTakers(std::string_view line) {
     }
     std::string_view date;
     const std::size_t comma = text.rfind(',');
-    if (comma != std::string_view::npos && comma + 2 < text.size()) date = text.substr(comma + 2, 8);
+    if (comma != std::string_view::npos && comma + 2 < text.size()) {
+      date = text.substr(comma + 2, 8);
+      date = date.substr(0, date.find('\n'));
+    }
     if (text.substr(firstFrom, firstEnd - firstFrom).substr(0, 15) != caller.firstName ||
         last.substr(0, 25) != caller.lastName || date != caller.callDate) {
       std::abort();
@@ -125,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (vantorel::LineScan scan :
-       {vantorel::LineScan::Portable, vantorel::LineScan::Sse2, vantorel::LineScan::Avx2}) {
+       {vantorel::LineScan::Plain, vantorel::LineScan::Baseline, vantorel::LineScan::Avx2}) {
     if (!vantorel::lineScanAvailable(scan)) continue;
     checkLook(text, 499, scan);
     checkLook(text, 7, scan);

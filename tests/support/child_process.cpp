@@ -15,6 +15,16 @@ extern char** environ;
 
 namespace vantorel::testing {
 
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+bool becomeUnprivileged() {
+  return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+}
+
+}  // namespace
+
 RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& arguments,
                            const ChildOptions& options) {
   // Everything the child needs is built before the fork: after it, only
@@ -60,10 +70,8 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (options.asUnprivilegedUser && geteuid() == 0) {
-      constexpr uid_t NOBODY = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
-    }
+    if (options.asUnprivilegedUser && geteuid() == 0 && !becomeUnprivileged()) _exit(126);
+    alarm(options.timeLimitSeconds);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -110,6 +118,17 @@ ChildResult RunningChild::wait() {
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options) {
   return RunningChild(program, arguments, options).wait();
+}
+
+bool unprivilegedUserCanRun(const std::string& program) {
+  if (geteuid() != 0) return true;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) _exit(becomeUnprivileged() && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace vantorel::testing

@@ -25,6 +25,9 @@ struct ChildOptions {
   // Signals the child is started with ignored, as nohup or a shell's
   // background job would start it.
   std::vector<int> ignoredSignals;
+  // A child still running after this many seconds is ended by SIGALRM, so
+  // that a program that hangs fails its test instead of stopping the suite.
+  unsigned timeLimitSeconds = 30;
 };
 
 struct ChildResult {
@@ -58,5 +61,10 @@ class RunningChild {
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildOptions& options);
+
+// Whether the unprivileged user of asUnprivilegedUser could run the program
+// at that path (every directory above it must let that user through). Always
+// true when the test does not run as root.
+bool unprivilegedUserCanRun(const std::string& program);
 
 }  // namespace vantorel::testing

@@ -33,7 +33,7 @@ inline const std::string JOHN_SMITH_LINE =
     "@0F@        JOHN SMITH                 14:31        2400    Y   Y 01-15-93 @07@    \n";
 
 // The one-page bulletin of that single drop.
-inline const std::string WORKED_EXAMPLE =
+inline const std::string JOHN_SMITH_PAGE =
     FIRST_HEADER + JOHN_SMITH_LINE + std::string(17, '\n') + FOOTER;
 
 inline std::string toDos(const std::string& text) {

@@ -1,0 +1,105 @@
+// Bytes looked at many at a time, written once for every instruction set.
+//
+// The scans of the read loop and the classifier compare a stretch of text
+// with a byte, or two neighbouring stretches with two bytes, and want the
+// places that match as the bits of a number. They are written with the
+// compiler's vector types, which it builds for whatever the target has (two
+// SSE2 registers for 32 bytes, one AVX2 register, NEON, or plain bytes). Only
+// turning a comparison into bits has no portable form; bitsOf() does that for
+// each instruction set, the one place where an instruction set is named.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+// Vectors wider than the baseline's registers are only ever used inside code
+// built for an instruction set that has them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace vantorel::bytes {
+
+template <std::size_t N>
+using Bytes __attribute__((vector_size(N))) = std::uint8_t;
+// What comparing two of them gives: 0xFF where they match, 0 elsewhere.
+template <std::size_t N>
+using Matches __attribute__((vector_size(N))) = std::int8_t;
+
+#define VANTOREL_ALWAYS_INLINE inline __attribute__((always_inline))
+
+template <std::size_t N>
+VANTOREL_ALWAYS_INLINE Bytes<N> load(const char* p) {
+  Bytes<N> v;
+  std::memcpy(&v, p, N);
+  return v;
+}
+
+template <std::size_t N>
+VANTOREL_ALWAYS_INLINE Matches<N> is(Bytes<N> v, char c) {
+  return reinterpret_cast<Matches<N>>(v == static_cast<std::uint8_t>(c));
+}
+
+// The plain form, for any target: bit i for byte i.
+template <std::size_t N>
+VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {
+  static_assert(N <= 64);
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < N; ++i) bits |= static_cast<std::uint64_t>(m[i] & 1) << i;
+  return bits;
+}
+
+// The instruction sets the scans are built for. Each names how it turns the
+// matches of its WIDTH bytes into bits; scans take it as a template argument,
+// and their entry points are built with its target attribute. A wide vector
+// is handed to bitsOf() by reference: code built for different instruction
+// sets passes vectors in different registers, and a call between them that
+// the compiler does not inline (an unoptimised build) must still agree.
+//   WIDTH       bytes compared at once: the width of its vector registers
+//   bitsOf(m)   the matches of WIDTH bytes as bits
+
+// The form every machine can run, bits gathered one by one; what Baseline is
+// where no vector unit is known. Built everywhere, so that tests cover it.
+struct Plain {
+  static constexpr std::size_t WIDTH = 16;
+  static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(const Matches<WIDTH>& m) {
+    return bitsOfAnyTarget<WIDTH>(m);
+  }
+};
+
+// What every machine of the architecture has: SSE2 on x86-64.
+struct Baseline {
+  static constexpr std::size_t WIDTH = 16;
+  static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(const Matches<WIDTH>& m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(m)));
+#else
+    return bitsOfAnyTarget<WIDTH>(m);
+#endif
+  }
+};
+
+// (Clang will not pass a 32-byte vector into code built without AVX, as the
+// scans' templates are; with it the baseline serves.)
+#if defined(__x86_64__) && !defined(__clang__)
+#define VANTOREL_HAVE_AVX2 1
+#define VANTOREL_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
+struct Avx2 {
+  static constexpr std::size_t WIDTH = 32;
+  VANTOREL_AVX2_TARGET static std::uint64_t bitsOf(const Matches<WIDTH>& m) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(m)));
+  }
+  static bool available() {
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("popcnt");
+    return have;
+  }
+};
+#endif
+
+}  // namespace vantorel::bytes

@@ -1,0 +1,161 @@
+// The bulletin file on its own, in child processes that end as a killed run
+// would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "lister/bulletin_file.h"
+#include "support/temp_dir.h"
+
+namespace vantorel {
+namespace {
+
+using testing::TempDir;
+
+std::set<std::string> entriesOf(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Runs body in a child process and returns how it ended.
+template <class Body>
+int inChild(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// No handler runs for SIGKILL: what the killed run was writing must vanish
+// with it, and the old bulletin stay. Where the new file has a name, the next
+// run on the bulletin removes what the killed one left.
+TEST(BulletinFile, KilledWriterLeavesNothingThatStays) {
+  using NewFile = BulletinFile::NewFile;
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  const std::set<std::string> clean = {".HELLO9.BBS.lock", "HELLO9.BBS"};
+  for (const NewFile newFile : {NewFile::UnnamedWherePossible, NewFile::Named}) {
+    for (const bool append : {false, true}) {
+      SCOPED_TRACE(std::string(newFile == NewFile::Named ? "named, " : "unnamed, ") +
+                   (append ? "appending" : "replacing"));
+      const int status = inChild([&] {
+        BulletinFile file;
+        if (file.open(dir.file("HELLO9.BBS"), append, newFile) != BulletinOpen::Opened) _exit(1);
+        file.writer().write(std::string(200000, 'x'));
+        file.writer().flush();
+        raise(SIGKILL);
+      });
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\n");
+      if (newFile == NewFile::Named) {
+        EXPECT_EQ(entriesOf(dir.path()).size(), clean.size() + 1) << "no named file left";
+        BulletinFile next;
+        ASSERT_EQ(next.open(dir.file("HELLO9.BBS"), true), BulletinOpen::Opened);
+        next.abandon();
+      }
+      EXPECT_EQ(entriesOf(dir.path()), clean);
+    }
+  }
+}
+
+// A signal that ends a run whose new file has a name removes that file.
+TEST(BulletinFile, SignalRemovesTheNamedNewFile) {
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  const int status = inChild([&] {
+    BulletinFile file;
+    if (file.open(dir.file("HELLO9.BBS"), false, BulletinFile::NewFile::Named) !=
+        BulletinOpen::Opened) {
+      _exit(1);
+    }
+    file.writer().write("NEW\n");
+    file.writer().flush();
+    raise(SIGTERM);
+    _exit(2);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\n");
+}
+
+TEST(BulletinFile, NamedNewFileTakesTheOldOnesPlace) {
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  BulletinFile file;
+  ASSERT_EQ(file.open(dir.file("HELLO9.BBS"), true, BulletinFile::NewFile::Named),
+            BulletinOpen::Opened);
+  file.writer().write("NEW\n");
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\nNEW\r\n");
+  EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
+}
+
+// Where a killed run could leave a named temp file (a file system without
+// unnamed files, or the moment between linking the new file in and the
+// rename), the next run on the bulletin clears it, and nothing else.
+TEST(BulletinFile, NextRunClearsTempFilesOfRunsThatAreGone) {
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  const std::set<std::string> others = {
+      "HELLO9.BBS",           ".HELLO9.BBS.lock",       ".HELLO9.BBS.new-Ab12C",
+      ".HELLO9.BBS.new-Ab12Cde", ".HELLO9.BBS.new-Ab-2Cd", ".OTHER.BBS.new-Ab12Cd",
+      "HELLO9.BBS.new-Ab12Cd", ".HELLO9.BBS.backup",     ".HELLO9.BBS.Ab12Cd"};
+  for (const std::string& name : others) {
+    if (name != "HELLO9.BBS") dir.write(name, "kept");
+  }
+  dir.write(".HELLO9.BBS.new-Ab12Cd", "left by a killed run");
+  dir.write(".HELLO9.BBS.new-zzzzzz", "left by another");
+  BulletinFile file;
+  ASSERT_EQ(file.open(dir.file("HELLO9.BBS"), false), BulletinOpen::Opened);
+  file.writer().write("NEW\n");
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(entriesOf(dir.path()), others);
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "NEW\r\n");
+}
+
+// A second writer waits at open() until the first has committed, and then
+// starts from what the first left.
+TEST(BulletinFile, SecondWriterWaitsAndAppendsAfterTheFirst) {
+  TempDir dir;
+  dir.write("HELLO9.BBS", "OLD\r\n");
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  // Forked before the first opens: a child would share its lock otherwise.
+  const pid_t second = fork();
+  if (second == 0) {
+    close(go[1]);
+    char byte;
+    if (read(go[0], &byte, 1) != 1) _exit(2);  // the first one holds the bulletin now
+    BulletinFile file;
+    if (file.open(dir.file("HELLO9.BBS"), true) != BulletinOpen::Opened) _exit(1);
+    file.writer().write("SECOND\n");
+    _exit(file.commit() ? 0 : 1);
+  }
+  close(go[0]);
+  BulletinFile first;
+  ASSERT_EQ(first.open(dir.file("HELLO9.BBS"), true), BulletinOpen::Opened);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  usleep(100 * 1000);  // time enough for the second one to reach its open()
+  first.writer().write("FIRST\n");
+  ASSERT_TRUE(first.commit());
+  int status = 0;
+  waitpid(second, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\nFIRST\r\nSECOND\r\n");
+}
+
+}  // namespace
+}  // namespace vantorel
