@@ -1,8 +1,8 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
 # Plain `make` builds the programs at build/vantorun, build/vantoset and
-# build/vantoview. `make install` puts them under PREFIX (below DESTDIR when
-# it is given); `make package` builds the Debian package in
-# build-package/packages/.
+# build/vantoview, and the editor's help file at build/VANTOSET.HLP.
+# `make install` puts them under PREFIX (below DESTDIR when it is given);
+# `make package` builds the Debian package in build-package/packages/.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)

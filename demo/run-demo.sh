@@ -19,6 +19,8 @@ rm -rf "$tree"
 mkdir -p "$tree"
 cp "$here/VANTOSET.001" "$tree/"
 cp -R "$here/C" "$tree/"
+# The editor's help, so that vantoset run in the tree has its F1 help.
+[ ! -f "$build/VANTOSET.HLP" ] || cp "$build/VANTOSET.HLP" "$tree/"
 
 echo "== vantorun 001 F   (in $tree, C: = $tree/C)"
 status=0

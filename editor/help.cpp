@@ -5,9 +5,12 @@
 namespace vantorel::editor {
 
 void defineHelp(EditorState& state) {
-  // F1 is taken by the editor from the start, so that it never reaches a
-  // field as a key; the kit's help window is what it opens.
-  state.kit.addHotKey(kit::key::F1, nullptr);
+  // The help window gets the same shadow as every other window of the
+  // editor. A help that cannot be registered leaves F1 without effect; the
+  // editor goes on without it.
+  kit::Kit& kit = state.kit;
+  kit.defineHelp(HELP_FILE, kit::key::F1, HELP_WINDOW_ATTR, HELP_TEXT_ATTR, HELP_KEYWORD_ATTR,
+                 HELP_SELECTED_KEYWORD_ATTR, [&kit] { kit.addShadow(); });
 }
 
 }  // namespace vantorel::editor

@@ -34,7 +34,8 @@ inline constexpr int SYSOP_CODE_HELP = 12;
 inline constexpr int HEADING_CODE_HELP = 13;
 inline constexpr int ADD_OVERLAY_HELP = 14;
 
-// Registers F1 as the help key, for the whole run.
+// Registers the help for the whole run: HELP_FILE, F1, the four attributes,
+// and the editor's shadow as the routine run when the help window opens.
 void defineHelp(EditorState& state);
 
 }  // namespace vantorel::editor

@@ -63,6 +63,7 @@ void promptNode(EditorState& state) {
   kit.openWindow(6, 19, 8, 59, kit::BorderStyle::Double, PROMPT_ATTR, PROMPT_ATTR);
   kit.hideCursor();
   kit.setHelpCategory(MAIN_SCREEN_HELP);
+  kit.pushHelpCategory();
   kit.addShadow();
   kit::Form form(kit, PROMPT_ATTR, PROMPT_ATTR);
   kit.printAt(0, PROMPT_COL, PROMPT_ATTR, PROMPT_TEXT);

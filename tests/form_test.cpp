@@ -34,10 +34,12 @@ struct Probe {
 };
 
 // A kit on the memory port with a bordered window for the form; the F2 hot
-// key records a Probe.
+// key records a Probe. Help is registered, as the fields' help categories
+// only count then.
 class FormTest : public ::testing::Test {
  protected:
   FormTest() {
+    kit.defineHelp("FORM.HLP", key::F1, 0x79, 0x70, 0x7F, 0x74, nullptr);
     window_ = kit.openWindow(4, 2, 16, 60, BorderStyle::Double, 0x30, 0x30);
     kit.addHotKey(PROBE, [this] {
       const Cursor& c = kit.screen().cursor;

@@ -105,6 +105,7 @@ TEST_F(OutputTest, TextAtTheCursorActsOnControlBytesAndShowsTheOthers) {
       {"backspace stops at column 0", "\b\bx", "x         ", "          ", 0, 1, 0},
       {"tab", "a\tb", "a       b ", "          ", 0, 9, 0},
       {"tab at a stop", "12345678\tx", "12345678  ", "x         ", 1, 1, 0},
+      {"tab after a full row", "1234567890\tx", "1234567890", "        x ", 1, 9, 0},
       {"carriage return", "abc\rX", "Xbc       ", "          ", 0, 1, 0},
       {"line feed starts the next row at column 0", "ab\ncd", "ab        ", "cd        ", 1, 2, 0},
       {"bell", "a\ab\a", "ab        ", "          ", 0, 2, 2},

@@ -252,6 +252,7 @@ TEST_F(WindowTest, RestoringTheSavedScreenRemovesEveryWindowAndPutsTheCursorBack
 }
 
 TEST_F(WindowTest, ClosingAWindowMakesTheCategoryStoredWithTheWindowBelowCurrent) {
+  kit_.defineHelp("VANTOSET.HLP", key::F1, 0x79, 0x70, 0x7F, 0x74, nullptr);
   kit_.openWindow(0, 0, 23, 79, BorderStyle::None, 0x09, 0x09);  // never given a category
   kit_.openWindow(6, 19, 8, 59, BorderStyle::Double, 0x30, 0x30);
   kit_.setHelpCategory(1);

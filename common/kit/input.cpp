@@ -1,5 +1,7 @@
 // Keys: the one read under every key read of the kit, with the mouse read as
 // keys and hot keys run where they are read; the timed wait; one key of a set.
+#include <new>
+
 #include "common/kit/kit_state.h"
 
 namespace vantorel::kit {
@@ -109,8 +111,14 @@ std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
   }
 }
 
-void Kit::addHotKey(KeyCode code, HotKeyHandler handler, KeyCode passOn) {
-  state_->hotKeys[code] = State::HotKey{std::move(handler), passOn};
+bool Kit::addHotKey(KeyCode code, HotKeyHandler handler, KeyCode passOn) {
+  State& s = *state_;
+  try {
+    s.hotKeys[code] = State::HotKey{std::move(handler), passOn};
+  } catch (const std::bad_alloc&) {
+    return s.fail(KitError::MemoryAllocation);
+  }
+  return true;
 }
 
 void Kit::removeHotKey(KeyCode code) { state_->hotKeys.erase(code); }

@@ -1,5 +1,5 @@
 // The kit's session: the screen, its saved copy, presentation, the last
-// error, the text cursor, the mouse state and the help category.
+// error, the text cursor and the mouse state.
 #include <new>
 
 #include "common/kit/kit_state.h"
@@ -126,15 +126,5 @@ void Kit::placeMousePointer(int row, int col) {
   s.pointerKnown = false;
   s.centreVirtualPointer();
 }
-
-// --- help category -----------------------------------------------------------------
-
-void Kit::setHelpCategory(int category) {
-  State& s = *state_;
-  s.helpCategory = category;
-  if (Window* w = s.active()) w->helpCategory = category;
-}
-
-int Kit::helpCategory() const { return state_->helpCategory; }
 
 }  // namespace vantorel::kit

@@ -36,6 +36,7 @@ inline constexpr int BORDER_STYLES = 6;
 const std::uint8_t* borderGlyphs(BorderStyle borderStyle);
 
 enum class TitlePosition { Left, Centre, Right };
+enum class BorderEdge { Top, Bottom };
 
 // The kit's last error, with the texts it reports.
 enum class KitError {
@@ -58,6 +59,8 @@ enum class MouseMode {
   Off = 0,
   Keys = 3,  // buttons as Enter and ESC, movement as cursor keys
 };
+
+class HelpWindow;
 
 class Kit {
  public:
@@ -120,6 +123,11 @@ class Kit {
   // cell 0 and is cut at w characters. Fails (InvalidParameter) on a window
   // without a border.
   bool setTitle(std::string_view title, TitlePosition position, TextAttr attr);
+  // Text on the active window's top or bottom border, from column col of the
+  // cells between its corners (the columns of its inside), cut at the corner
+  // and written over whatever stands there. Fails (InvalidParameter) on a
+  // window without a border, (InvalidCoordinates) for a column outside.
+  bool printOnBorder(BorderEdge edge, int col, TextAttr attr, std::string_view text);
   WindowHandle activeWindow() const;
   int windowCount() const;
   // The active window's inside: screen position of its inner row 0, column 0,
@@ -165,8 +173,9 @@ class Kit {
   // Registers (or replaces) a hot key: when it is read inside any key read of
   // the kit, the handler runs there; afterwards passOn (0: none) is handed to
   // the interrupted read as if typed. The cursor's shape, position and
-  // visibility are kept around the handler.
-  void addHotKey(KeyCode code, HotKeyHandler handler, KeyCode passOn = 0);
+  // visibility are kept around the handler. False (last error
+  // MemoryAllocation) when there is no room for it; nothing changes then.
+  bool addHotKey(KeyCode code, HotKeyHandler handler, KeyCode passOn = 0);
   void removeHotKey(KeyCode code);
   // One key, hot keys and mouse acted upon. Presents the screen first.
   KeyCode getKey();
@@ -191,12 +200,32 @@ class Kit {
   // of movement afresh, from wherever the next report finds the pointer.
   void placeMousePointer(int row, int col);
 
-  // --- help category (the help reader builds on these) ---------------------------
-  // Sets the current category and stores it with the active window; when a
-  // window closes, the stored category (if not 0) of the window now active
-  // becomes current again.
-  void setHelpCategory(int category);
+  // --- help ------------------------------------------------------------------------
+  // Registers the help: the help file's name (upper-cased; looked for in the
+  // current directory, in any letter case, each time help is shown), the key
+  // that opens the help window, the window's attributes (border, inside,
+  // title and page indicator; help text and messages; keywords; the selected
+  // keyword) and a routine run each time the window has been drawn. The key
+  // becomes a hot key that hands nothing on. False (last error
+  // MemoryAllocation) when the hot key cannot be registered; nothing is stored
+  // then. The file is not looked at here. A later call replaces the earlier.
+  using HelpOpenHook = std::function<void()>;
+  bool defineHelp(std::string_view fileName, KeyCode helpKey, TextAttr windowAttr,
+                  TextAttr textAttr, TextAttr keywordAttr, TextAttr selectedAttr,
+                  HelpOpenHook openHook);
+  bool helpDefined() const;
+  // Sets the current category (0: none) and stores it with the active
+  // window; when a window closes, the stored category (if not 0) of the
+  // window now active becomes current again. False (last error NoHelpRecord),
+  // changing nothing, before help is registered.
+  bool setHelpCategory(int category);
   int helpCategory() const;
+  // Copies the current category onto the help stack of 20, which the help
+  // window falls back on while the current category is 0. False with
+  // NoHelpRecord before help is registered or while the current category is
+  // 0, with HelpStackOverflow when the stack is full.
+  bool pushHelpCategory();
+  int helpStackSize() const;
 
   // --- the error box --------------------------------------------------------------
   // A three-row box near the cursor titled "[ Error ]" with the message; beeps,
@@ -208,6 +237,7 @@ class Kit {
   bool showError(std::string_view message);
 
  private:
+  friend class HelpWindow;
   struct State;
   std::unique_ptr<State> state_;
 };

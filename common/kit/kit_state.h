@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/kit/kit.h"
@@ -63,6 +64,20 @@ struct Kit::State {
   // The text attribute with no window open.
   TextAttr screenTextAttr = 0x07;
   int helpCategory = 0;
+
+  // The help registration, and the program's stack of help categories.
+  struct Help {
+    bool defined = false;
+    std::string fileName;
+    KeyCode key = 0;
+    TextAttr windowAttr = 0;
+    TextAttr textAttr = 0;
+    TextAttr keywordAttr = 0;
+    TextAttr selectedAttr = 0;
+    HelpOpenHook openHook;
+  };
+  Help help;
+  std::vector<int> helpStack;
 
   struct HotKey {
     HotKeyHandler handler;

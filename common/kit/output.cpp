@@ -65,9 +65,10 @@ void Kit::State::putByte(Window& w, std::uint8_t byte) {
       }
       return;
     case TAB: {
-      const int from = w.wrapPending ? w.inCols() : w.curCol;
-      const int stop = (from / 8 + 1) * 8;
-      w.wrapPending = false;
+      // After a full row the cursor stands at the start of the next one, so
+      // the tab goes on to that row's first stop.
+      if (w.wrapPending) newline(w);
+      const int stop = (w.curCol / 8 + 1) * 8;
       if (stop >= w.inCols()) {
         newline(w);
       } else {

@@ -12,7 +12,9 @@ TextAttr monochromeAttr(TextAttr attr) {
     case 3:  // cyan
     case 6:  // brown
     case 7:  // light grey
-      mapped = 0x70;
+      // Reverse video; an intense foreground stays intense (shown bold), so
+      // bright text on a light background stays apart from the normal.
+      mapped = 0x70 | (attr & INTENSITY);
       break;
     default:
       mapped = (attr & INTENSITY) ? 0x0F : 0x07;

@@ -12,9 +12,9 @@ using TextAttr = std::uint8_t;
 namespace vantorel::kit {
 
 // What an attribute becomes on a display that has only normal, bright and
-// reverse video: a background of green, cyan, brown or light grey gives black
-// on light grey, any other light grey on black (white on black with the
-// intensity bit); the blink bit is kept. The kit's screen keeps the colours;
+// reverse video: a background of green, cyan, brown or light grey gives
+// reverse video (black on light grey), any other light grey on black; the
+// intensity bit (shown bold) and the blink bit are kept in both. The kit's screen keeps the colours;
 // a terminal port without colours shows them through this mapping.
 TextAttr monochromeAttr(TextAttr attr);
 

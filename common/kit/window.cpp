@@ -173,6 +173,21 @@ bool Kit::setTitle(std::string_view title, TitlePosition position, TextAttr attr
   return true;
 }
 
+bool Kit::printOnBorder(BorderEdge edge, int col, TextAttr attr, std::string_view text) {
+  State& s = *state_;
+  Window* w = s.active();
+  if (!w) return s.fail(KitError::NoActiveWindow);
+  if (!w->bordered()) return s.fail(KitError::InvalidParameter);
+  const int width = w->right - w->left - 1;
+  if (col < 0 || col >= width) return s.fail(KitError::InvalidCoordinates);
+  const int row = edge == BorderEdge::Top ? w->top : w->bottom;
+  const std::size_t room = static_cast<std::size_t>(width - col);
+  for (std::size_t i = 0; i < text.size() && i < room; ++i)
+    s.screen.at(row, w->left + 1 + col + static_cast<int>(i)) =
+        Cell{static_cast<std::uint8_t>(text[i]), attr};
+  return true;
+}
+
 WindowHandle Kit::activeWindow() const {
   const Window* w = state_->active();
   return w ? w->handle : 0;

@@ -4,6 +4,8 @@
 // that file afterwards.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/pane_cells.h"
@@ -223,6 +225,53 @@ TEST_F(EditorOnATerminal, ASaveThatCannotBeWrittenEndsWithItsMessageBelowTheWind
   EXPECT_EQ(text.find("Configuration Saved"), std::string::npos);
   EXPECT_EQ(pane->format("#{alternate_on}"), "0");
   EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
+}
+
+TEST_F(EditorOnATerminal, F1InTheFirstNameFieldShowsItsHelpInTheHelpWindowsColours) {
+  const std::string helpFile = std::string(VANTOREL_BINARY_DIR) + "/VANTOSET.HLP";
+  std::ifstream built(helpFile, std::ios::binary);
+  ASSERT_TRUE(built) << helpFile;
+  const std::string help{std::istreambuf_iterator<char>(built), std::istreambuf_iterator<char>()};
+  auto pane = startEditor();
+  std::ofstream(pane->dir() / "VANTOSET.HLP", std::ios::binary) << help;
+  pane->sendKeys("1 Enter");
+  ASSERT_TRUE(paneShowsText(*pane, "B.B.S. Name"));
+  pane->sendKeys("Down");
+  pane->sendKeys("F1");
+  ASSERT_TRUE(paneShowsText(*pane, "[ Help ]"));
+
+  // The same keys in-process, with the same help file beside the records.
+  testing::EditorRun model;
+  model.tree().write("VANTOSET.HLP", help);
+  model.port().type("1").keys({kit::key::ENTER, kit::key::DOWN, kit::key::F1, kit::key::ESC,
+                               kit::key::ESC});
+  ASSERT_EQ(model.run(), 0);
+  const kit::Screen* helpScreen = model.frameShowing(3, "[ Help ]");
+  ASSERT_NE(helpScreen, nullptr);
+  EXPECT_EQ(helpScreen->text(4, 9, 15), "Your first name");
+  EXPECT_EQ(paneShows(*pane, *helpScreen), "");
+
+  // Named outright: border and title, text, and the shadow, in their colours.
+  const PaneRows cells = parseCapture(pane->capture(true));
+  ASSERT_GE(cells.size(), 25u);
+  EXPECT_EQ(cells[3][8].glyph, "┌");
+  EXPECT_EQ(cells[3][36].glyph, "[");
+  EXPECT_EQ(describe(cells[3][36].look), describe(expectedLook(0x79, kTerminal)));
+  EXPECT_EQ(cells[4][9].glyph, "Y");
+  EXPECT_EQ(describe(cells[4][9].look), describe(expectedLook(0x70, kTerminal)));
+  ASSERT_EQ(helpScreen->at(4, 72).attr, 0x08);
+  EXPECT_EQ(cells[4][72].glyph, "░");
+  EXPECT_EQ(describe(cells[4][72].look), describe(expectedLook(0x08, kTerminal)));
+
+  // ESC gives the form back as it was.
+  pane->sendKeys("Escape");
+  const kit::Screen* formScreen = model.frameShowing(7, "B.B.S. Name");
+  ASSERT_NE(formScreen, nullptr);
+  EXPECT_EQ(paneShows(*pane, *formScreen), "");
+  pane->sendKeys("Escape");
+  ASSERT_TRUE(pane->waitDone()) << "the editor did not end";
+  EXPECT_EQ(pane->status(), 0);
+  expectPaneGivenBack(*pane);
 }
 
 }  // namespace
