@@ -67,3 +67,33 @@ pane_wait() {
   return 1
 }
 pane_stop() { pane kill-server 2>/dev/null; }
+
+# help_on_f1 PROGRAM TEXT: F1 at PROGRAM's node prompt, then waits for the
+# help window to show TEXT; what the pane then showed is in $scratch/pane.
+help_on_f1() {
+  mkdir -p "$scratch/no-help-here"
+  pane_start "$scratch/no-help-here" "'$1'"
+  if ! pane_wait "What Node are you configuring?"; then
+    pane_text >"$scratch/pane"
+    pane_stop
+    fail "$1 showed no node prompt: $(cat "$scratch/pane")"
+    return 1
+  fi
+  pane send-keys -t test F1
+  pane_wait "[ Help ]" && pane_wait "$2"
+  shown=$?
+  pane_text >"$scratch/pane"
+  pane send-keys -t test Escape
+  pane_stop
+  [ "$shown" -eq 0 ] || fail "F1 in $1 did not show '$2' in a help window: $(cat "$scratch/pane")"
+  return "$shown"
+}
+# expect_help_found PROGRAM: PROGRAM, run in a directory without a help
+# file, shows the node field's help on F1 (category 7, which begins with the
+# line after its heading in the help source).
+expect_help_found() {
+  command -v tmux >/dev/null 2>&1 || { fail "tmux is not installed: tools/install-deps.sh installs it"; return; }
+  node_help=$(sed -n '/^\.category 7 /{n;p;q;}' "$source_dir/help/vantoset-help.txt")
+  [ -n "$node_help" ] || { fail "the help source has no category 7"; return; }
+  help_on_f1 "$1" "$node_help"
+}

@@ -74,39 +74,9 @@ done
 # The installed vantoset, run in a directory without a help file, finds the
 # help installed with it: F1 at the node prompt opens the help window on it.
 # The built one, which belongs to no installation, does not find it there.
-# help_on_f1 PROGRAM: F1 at PROGRAM's node prompt; what the pane then showed
-# is in $scratch/pane.
-help_on_f1() {
-  mkdir -p "$scratch/no-help-here"
-  pane_start "$scratch/no-help-here" "'$1'"
-  if ! pane_wait "What Node are you configuring?"; then
-    pane_text >"$scratch/pane"
-    pane_stop
-    fail "$1 showed no node prompt: $(cat "$scratch/pane")"
-    return 1
-  fi
-  pane send-keys -t test F1
-  pane_wait "[ Help ]"
-  opened=$?
-  pane_text >"$scratch/pane"
-  pane send-keys -t test Escape
-  pane_stop
-  [ "$opened" -eq 0 ] || fail "F1 opened no help window in $1: $(cat "$scratch/pane")"
-  return "$opened"
-}
 if [ -x "$installed/bin/vantoset" ] && [ -e "$installed/share/vantorel/VANTOSET.HLP" ]; then
-  command -v tmux >/dev/null 2>&1 || fail "tmux is not installed: tools/install-deps.sh installs it"
-  if help_on_f1 "$installed/bin/vantoset"; then
-    if grep -q "Help file not found" "$scratch/pane"; then
-      fail "the installed vantoset did not find its help: $(cat "$scratch/pane")"
-    elif grep -q "Help category not found" "$scratch/pane"; then
-      fail "the installed help lacks the node prompt's category: $(cat "$scratch/pane")"
-    fi
-  fi
-  if help_on_f1 "$build_dir/vantoset"; then
-    grep -qF "Help file not found:  VANTOSET.HLP" "$scratch/pane" ||
-      fail "the built vantoset found a help file where there is none: $(cat "$scratch/pane")"
-  fi
+  expect_help_found "$installed/bin/vantoset"
+  help_on_f1 "$build_dir/vantoset" "Help file not found:  VANTOSET.HLP"
 fi
 
 [ "$failed" -eq 0 ] && echo "installed and ran: $programs"

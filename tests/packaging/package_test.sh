@@ -96,6 +96,10 @@ if [ -x "$root/usr/bin/vantoview" ]; then
   cmp -s "$scratch/packaged.html" "$scratch/built.html" ||
     fail "the packaged vantoview's page differs from the built one's"
 fi
+# Its vantoset finds the help the package holds.
+if [ -x "$root/usr/bin/vantoset" ] && [ -e "$root/usr/share/vantorel/VANTOSET.HLP" ]; then
+  expect_help_found "$root/usr/bin/vantoset"
+fi
 for program in $programs; do
   said=$("$root/usr/bin/$program" --version 2>&1)
   [ "$said" = "$program (Vantorel) $version" ] || fail "the packaged $program --version says '$said'"
