@@ -17,13 +17,23 @@ the first match when its output is /dev/null, which would flatter it.
 With --baseline BINARY an earlier vantorun runs in the same turns on the
 same tree, so that a change can be judged against it side by side.
 
+The same "vantorun 001 F" also runs on a terminal: a pseudo-terminal of
+80 x 25 (TERM=xterm-256color) as its standard input and output, whose output
+this script reads as fast as it comes, as a terminal emulator would. There
+the lister draws its screens through curses; the ratio to the run without a
+terminal is what the screens cost.
+
 usage: compare-with-grep.py BUILD_DIR [--runs N]
                             [--logs realistic:1000000,realistic:4000000,dense:1000000]
                             [--baseline BINARY]
 """
 
 import argparse
+import fcntl
 import os
+import pty
+import struct
+import termios
 import shutil
 import statistics
 import subprocess
@@ -69,6 +79,38 @@ def measure(argv, cwd, env, out_path):
     return code, elapsed, rss
 
 
+def measure_on_terminal(argv, cwd, env, out_path):
+    """Runs one command on a pseudo-terminal; returns (exit code, wall
+    seconds, peak RSS in KiB, bytes the terminal received)."""
+    memory_path = out_path + ".rss"
+    env = dict(env, TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("NO_COLOR", None)
+    start = time.perf_counter()
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.chdir(cwd)
+            os.execve(TIME, [TIME, "-f", "%M", "-o", memory_path] + argv, env)
+        finally:
+            os._exit(127)
+    received = 0
+    while True:
+        try:
+            chunk = os.read(master, 1 << 16)
+        except OSError:  # EIO: the terminal's other side is closed
+            break
+        if not chunk:
+            break
+        received += len(chunk)
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    os.close(master)
+    with open(memory_path) as memory:
+        rss = int(memory.read().split()[-1])
+    return os.waitstatus_to_exitcode(status), elapsed, rss, received
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -103,12 +145,19 @@ def main():
         ]
         if args.baseline:
             commands.insert(1, ("baseline 001 F", [os.path.abspath(args.baseline), "001", "F"]))
+        on_terminal = "on a terminal"
+        commands.insert(1, (on_terminal, [vantorun, "001", "F"]))
         times = {name: [] for name, _ in commands}
         memory = {name: 0 for name, _ in commands}
+        received = 0
         for _ in range(args.runs):
             for name, argv in commands:
-                code, elapsed, rss = measure(argv, tree, env, os.path.join(work, "out.txt"))
-                if code not in (0, 1) or (name.endswith("001 F") and code != 0):
+                out_path = os.path.join(work, "out.txt")
+                if name == on_terminal:
+                    code, elapsed, rss, received = measure_on_terminal(argv, tree, env, out_path)
+                else:
+                    code, elapsed, rss = measure(argv, tree, env, out_path)
+                if code not in (0, 1) or ((name.endswith("001 F") or name == on_terminal) and code != 0):
                     sys.exit("%s failed with exit code %d" % (name, code))
                 times[name].append(elapsed)
                 memory[name] = max(memory[name], rss)
@@ -130,6 +179,8 @@ def main():
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024
         print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
+        print("  on a terminal / without one = %.2f  (goal <= 1.2; the terminal received %d bytes)"
+              % (medians[on_terminal] / medians["vantorun 001 F"], received))
         met = to_grep <= GOAL_RATIO[kind] and peak < GOAL_MEMORY_MIB
         print("  goal (<= %.1f x grep -c, < %.0f MiB): %s"
               % (GOAL_RATIO[kind], GOAL_MEMORY_MIB, "met" if met else "MISSED"))

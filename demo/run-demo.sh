@@ -22,9 +22,16 @@ cp -R "$here/C" "$tree/"
 # The editor's help, so that vantoset run in the tree has its F1 help.
 [ ! -f "$build/VANTOSET.HLP" ] || cp "$build/VANTOSET.HLP" "$tree/"
 
-echo "== vantorun 001 F   (in $tree, C: = $tree/C)"
+# In a terminal the lister shows its screens, with both pauses (a key ends
+# each one early, Alt-X asks whether to quit); elsewhere it runs without them.
 status=0
-(cd "$tree" && VANTOREL_DRIVE_C="$tree/C" "$build/vantorun" 001 F </dev/null) || status=$?
+if [ -t 0 ] && [ -t 1 ]; then
+  echo "== vantorun 001   (in $tree, C: = $tree/C)"
+  (cd "$tree" && VANTOREL_DRIVE_C="$tree/C" "$build/vantorun" 001) || status=$?
+else
+  echo "== vantorun 001 F   (in $tree, C: = $tree/C)"
+  (cd "$tree" && VANTOREL_DRIVE_C="$tree/C" "$build/vantorun" 001 F </dev/null) || status=$?
+fi
 echo "== exit code $status"
 [ "$status" -eq 0 ] || exit "$status"
 

@@ -1,12 +1,15 @@
 // vantorun: writes a node's bulletin of dropped carriers from its activity log.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "common/kit/program_exit.h"
+#include "common/kit/terminal/curses_port.h"
 #include "common/signals.h"
 #include "common/version.h"
 #include "lister/run.h"
+#include "lister/screens.h"
 
 int main(int argc, char** argv) {
   if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
@@ -14,14 +17,20 @@ int main(int argc, char** argv) {
   // cron) is a write that fails, reported like a full disk, rather than a
   // signal that ends the run without a word.
   vantorel::signals::ignore(SIGXFSZ);
-  vantorel::SilentEcho echo;
+  // The screens go on the terminal only when the program was started from
+  // one, its input and its output both on it; otherwise (cron, a BBS event,
+  // a pipe) they are drawn in memory and nothing waits.
+  const bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  vantorel::kit::CursesPort terminal;
+  vantorel::ListerScreens screens(fromTerminal ? &terminal : nullptr, fromTerminal);
   int code;
   try {
     vantorel::RunState state;
-    code = vantorel::runLister(argc, argv, state, echo);
+    code = vantorel::runLister(argc, argv, state, screens, screens);
   } catch (const vantorel::ProgramExit& exit) {
     code = exit.code;
   }
+  screens.finish();
   std::fflush(stdout);
   return code;
 }

@@ -151,12 +151,17 @@ void readActivityLog(RunState& state, RunEcho& echo) {
   }
 }
 
+// The configuration file, then the activity log; the bulletin is in place.
+void closeFiles(RunState& state) {
+  if (state.configFile != nullptr) std::fclose(state.configFile);
+  state.configFile = nullptr;
+  if (state.logFd >= 0) ::close(state.logFd);
+  state.logFd = -1;
+}
+
 }  // namespace
 
-RunState::~RunState() {
-  if (configFile != nullptr) std::fclose(configFile);
-  if (logFd >= 0) ::close(logFd);
-}
+RunState::~RunState() { closeFiles(*this); }
 
 void errorExit(ListerExit code, std::string_view kitErrorText) {
   std::string_view message;
@@ -178,13 +183,19 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
 }
 
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
+  NoScreens none;
+  return runLister(argc, argv, state, echo, none);
+}
+
+int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
   // The node id, refused before any file is touched when it could not be a
   // file extension; the no-wait option.
   if (argc < 2 || !usableNodeId(argv[1])) errorExit(ListerExit::Usage);
   try {
     state.nodeId = argv[1];
     state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
-    // (The window kit starts here once the lister has its screens.)
+    // The window kit starts before any file is opened.
+    screens.startKit();
 
     readConfiguration(state);
     openActivityLog(state);
@@ -198,18 +209,26 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
     std::printf("Argc is %d\n", argc);
     std::printf("Argv is %s\n", argv[1]);
 
+    // The screens, up to the progress window that shows the echo lines.
+    screens.showScreens(state);
+
     readActivityLog(state, echo);
 
     // The last page, then the new bulletin takes the old one's place.
     state.pages.finish(state.pendingText);
     passOnText(state);
     if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
+
+    // The end window and its pause; then the files close, the windows close
+    // and the screen is as the kit's start found it.
+    screens.showEndWindow(state);
+    closeFiles(state);
+    screens.closeScreens();
   } catch (const std::bad_alloc&) {
     // Out of memory anywhere in the run: the old bulletin stays.
     state.bulletin.abandon();
     errorExit(ListerExit::OutOfMemory);
   }
-  // The files close with the run state.
   return static_cast<int>(ListerExit::Done);
 }
 

@@ -90,9 +90,36 @@ enum class ListerExit : int {
 // "Memory allocation error".
 void errorExit(ListerExit code, std::string_view kitErrorText = {});
 
+// The screens a run shows, each at its moment of the run. The lister's own
+// screens (lister/screens.h) draw them; the batch job by itself has none.
+class RunScreens {
+ public:
+  virtual ~RunScreens() = default;
+  // The window kit's start, before the configuration is read.
+  virtual void startKit() = 0;
+  // Everything before the read loop: the screen cleared, the background, the
+  // configuration summary and its pause, the credit line, the title and the
+  // progress window, which then takes the echo lines.
+  virtual void showScreens(const RunState& state) = 0;
+  // After the last page: the end window with the lines read, and its pause.
+  virtual void showEndWindow(const RunState& state) = 0;
+  // At the very end: the windows closed, the screen as the start found it.
+  virtual void closeScreens() = 0;
+};
+
+class NoScreens final : public RunScreens {
+ public:
+  void startKit() override {}
+  void showScreens(const RunState&) override {}
+  void showEndWindow(const RunState&) override {}
+  void closeScreens() override {}
+};
+
 // The whole run. Returns the exit code of a normal end, or throws ProgramExit
 // for a fatal stop; the message is on standard output by then, and the earlier
 // bulletin is as it was.
+int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens);
+// The same without screens.
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo);
 
 }  // namespace vantorel

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "common/kit/program_exit.h"
 #include "lister/run.h"
 #include "support/child_process.h"
 #include "support/expected_pages.h"
+#include "support/lister_here.h"
 #include "support/saved_record.h"
 #include "support/signal_name.h"
 #include "support/temp_dir.h"
@@ -37,6 +37,8 @@ using namespace std::string_literals;
 using testing::ChildOptions;
 using testing::ChildResult;
 using testing::savedRecord;
+using testing::dosLines;
+using testing::JOHN_SMITH_LOG;
 using testing::toDos;
 
 const std::string LOG = "C/WC30/ACTIVITY.001";
@@ -44,18 +46,6 @@ const std::string BULLETIN = "C/WC30/DISP/HELLO9.BBS";
 const std::string CONSOLE = "Argc is 3\nArgv is 001\n";
 const std::string OLD_BULLETIN = "THE EARLIER BULLETIN\r\n";
 const std::string LOCK_FILE = ".HELLO9.BBS.lock";
-
-std::string dosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-const std::string JOHN_SMITH_LOG = dosLines({
-    "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93",
-    "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
-    "14:31 DROPPING CARRIER",
-});
 
 std::string dropLines(int count) {
   std::string log;
@@ -581,20 +571,9 @@ class ListerRunInProcess : public ListerRun {
   // Runs "vantorun 001 F" (or the arguments given) here; returns the exit code.
   int runHere(RunState& state, RecordingEcho& echo,
               std::vector<std::string> arguments = {"001", "F"}) {
-    testing::CurrentDirScope here(tree_.path());
-    setenv("VANTOREL_DRIVE_C", tree_.file("C").c_str(), 1);
-    std::string program = "vantorun";
-    std::vector<char*> argv = {program.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int code;
-    try {
-      code = runLister(static_cast<int>(argv.size()) - 1, argv.data(), state, echo);
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
-    unsetenv("VANTOREL_DRIVE_C");
-    return code;
+    return testing::runListerHere(tree_, std::move(arguments), [&](int argc, char** argv) {
+      return runLister(argc, argv, state, echo);
+    });
   }
 };
 

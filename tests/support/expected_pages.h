@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vantorel::testing {
 
@@ -44,5 +45,20 @@ inline std::string toDos(const std::string& text) {
   }
   return dos;
 }
+
+// Lines of an activity log as Wildcat writes them, each ended by CR LF.
+inline std::string dosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The log whose bulletin is JOHN_SMITH_PAGE: his sign-on, the call's details
+// and the drop.
+inline const std::string JOHN_SMITH_LOG = dosLines({
+    "14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93",
+    "14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0",
+    "14:31 DROPPING CARRIER",
+});
 
 }  // namespace vantorel::testing

@@ -1,0 +1,280 @@
+#include "lister/screens.h"
+
+#include <cctype>
+#include <cinttypes>
+
+#include "common/kit/program_exit.h"
+#include "common/record.h"
+#include "lister/bulletin.h"
+
+namespace vantorel {
+namespace {
+
+using kit::BorderStyle;
+using kit::Kit;
+using kit::TitlePosition;
+
+constexpr std::uint8_t PATTERN_FILL = 0xB0;  // ░
+constexpr TextAttr SHADOW_ATTR = 0x08;
+
+constexpr std::string_view SUMMARY_TITLE = "\xDD Vantorel! \xDE";
+constexpr std::string_view SUMMARY_LABELS[10] = {
+    "B.B.S. Name ..................", "SysOp First Name..............",
+    "SysOp Last Name...............", "Activity Log Drive & Path.....",
+    "Drive & Path to Hello Screen..", "@CODE@ for header portion ....",
+    "@CODE@ for 1st detail line ...", "@CODE@ for 2nd detail line ...",
+    "@CODE@ for 3nd detail line ...", "@CODE@ for SysOp Name ........",
+};
+constexpr std::string_view SUMMARY_MESSAGE =
+    "Processing Activity Log using above Configuration for node ";
+constexpr std::string_view SUMMARY_PROMPT = "Press a key to continue, or wait 5 seconds";
+constexpr std::string_view TITLE_TEXT = " Vantorel! ";
+constexpr std::string_view END_TEXT = "Activity Log Processed!, Press any key to exit!";
+// ESC "A" and 'n' (0x6E) switch to yellow on brown for the default answer,
+// which the backspace puts the cursor back on.
+constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "AnY\b";
+
+// The echo lines kept are drawn when the kit would show them, as often as it
+// presents a batch loop's screen; the clock is looked at with the first line
+// after a drawing and every few lines after it. A large log costs no drawing
+// it does not need, and one read slowly still shows its progress as it comes.
+constexpr std::uint32_t ECHO_CLOCK_LINES = 32;
+
+constexpr EchoLines::Format SIGN_ON_FORMAT = EchoLines::formatOf(SIGN_ON_ECHO);
+constexpr EchoLines::Format DROP_FORMAT = EchoLines::formatOf(DROP_ECHO);
+
+}  // namespace
+
+ListerScreens::ListerScreens(kit::TerminalPort* terminal, bool holdOutput)
+    : terminal_(terminal), holdOutput_(holdOutput) {}
+
+ListerScreens::~ListerScreens() = default;
+
+// --- the kit's start and end -------------------------------------------------
+
+void ListerScreens::startKit() {
+  // The screen layer: the sysop's terminal when it can show the screens,
+  // else the screen in memory, with nothing to wait for.
+  if (terminal_ != nullptr) {
+    kit_ = std::make_unique<Kit>(*terminal_);
+    if (kit_->beginSession()) {
+      onTerminal_ = true;
+      if (holdOutput_) held_.hold();
+    } else {
+      kit_.reset();
+    }
+  }
+  if (!kit_) {
+    memory_.setKeepAllFrames(false);
+    kit_ = std::make_unique<Kit>(memory_);
+    kit_->beginSession();
+  }
+  Kit& k = *kit_;
+  // The screen and the cursor as found, for the end.
+  if (!k.saveScreen()) errorExit(ListerExit::OutOfMemory);
+  if (k.mousePresent()) {
+    k.setMouseMode(kit::MouseMode::Keys);
+    k.placeMousePointer(12, 49);
+    k.showMousePointer();
+  }
+  k.addHotKey(kit::key::ALT_X, [this] { confirmQuit(); });
+}
+
+void ListerScreens::restoreScreen() {
+  Kit& k = *kit_;
+  k.restoreScreen();
+  if (k.mousePresent()) k.hideMousePointer();
+  k.showCursor();
+  k.endSession(kit::EndMode::Restore);
+  held_.release();
+}
+
+void ListerScreens::restoreAndExit() {
+  restoreScreen();
+  throw ProgramExit{static_cast<int>(ListerExit::Done)};
+}
+
+void ListerScreens::closeScreens() {
+  // The progress window, the title, the credit line and the background.
+  for (int i = 0; i < 4; ++i) kit_->closeWindow();
+  restoreScreen();
+}
+
+void ListerScreens::finish() {
+  if (kit_) {
+    if (!echoLines_.empty()) drawEcho();
+    kit_->endSession(drawn_ ? kit::EndMode::KeepScreen : kit::EndMode::Restore);
+  }
+  held_.release();
+}
+
+// --- the screens before the read loop ----------------------------------------
+
+void ListerScreens::showScreens(const RunState& state) {
+  noWait_ = state.noWait;
+  clearScreen();
+  openBackground();
+  showSummary(state);
+  openCreditLine();
+  openTitle();
+  openProgressWindow();
+}
+
+void ListerScreens::addShadow() { kit_->addShadow(SHADOW_ATTR); }
+
+// The whole screen blank in the attribute under the cursor, the cursor at
+// the top left.
+void ListerScreens::clearScreen() {
+  kit::Screen& screen = kit_->screen();
+  const kit::Cursor& cursor = screen.cursor;
+  const TextAttr attr = kit::Screen::onScreen(cursor.row, cursor.col)
+                            ? screen.at(cursor.row, cursor.col).attr
+                            : TextAttr{0x07};
+  screen.clear(' ', attr);
+  kit_->gotoxy(0, 0);
+  drawn_ = true;
+}
+
+void ListerScreens::openBackground() {
+  Kit& k = *kit_;
+  k.setFillChar(PATTERN_FILL);
+  if (k.openWindow(0, 0, 23, 79, BorderStyle::None, 0x09, 0x09) == 0) {
+    errorExit(ListerExit::Failed, k.lastErrorText());
+  }
+  k.setFillChar(' ');
+  k.hideCursor();
+}
+
+void ListerScreens::showSummary(const RunState& state) {
+  Kit& k = *kit_;
+  const ConfigRecord& r = state.record;
+  k.openWindow(6, 0, 17, 77, BorderStyle::Double, 0x30, 0x30);
+  addShadow();
+  k.hideCursor();
+  k.setTitle(SUMMARY_TITLE, TitlePosition::Centre, 0x30);
+  // The fields as read, every byte shown as it stands.
+  const std::string_view values[10] = {
+      slotText(r.bbsName),     slotText(r.sysopFirstName), slotText(r.sysopLastName),
+      slotText(r.logDir),      slotText(r.bulletinPath),   slotText(r.headerCode),
+      slotText(r.detail1Code), slotText(r.detail2Code),    slotText(r.detail3Code),
+      slotText(r.sysopCode),
+  };
+  for (int row = 0; row < 10; ++row) {
+    k.printAt(row, 2, 0x30, SUMMARY_LABELS[row]);
+    k.printAt(row, 32, 0x30, values[row]);
+  }
+
+  k.openWindow(19, 4, 20, 76, BorderStyle::None, 0x5F, 0x5F);
+  k.hideCursor();
+  k.printAt(0, 0, 0x5F, SUMMARY_MESSAGE);
+  k.printAt(0, 60, 0x5F, state.nodeId);
+  k.printCentred(1, 0x5F, SUMMARY_PROMPT);
+  if (!noWait_) k.timedKeyWait(SUMMARY_WAIT_TICKS);
+  k.closeWindow();
+  k.closeWindow();
+}
+
+void ListerScreens::openCreditLine() {
+  Kit& k = *kit_;
+  k.setFillChar(PATTERN_FILL);
+  k.openWindow(24, 0, 24, 79, BorderStyle::None, 0x55, 0x55);
+  k.printCentred(0, 0x5F, std::string(MAKER_NAME) + " " + std::string(MAKER_PHONE));
+  k.setFillChar(' ');
+  k.hideCursor();
+}
+
+void ListerScreens::openTitle() {
+  Kit& k = *kit_;
+  if (k.openWindow(1, 12, 3, 67, BorderStyle::Single, 0x30, 0x30) == 0) {
+    errorExit(ListerExit::Failed, k.lastErrorText());
+  }
+  addShadow();
+  k.hideCursor();
+  k.printCentred(0, 0x3F, TITLE_TEXT);
+}
+
+// Stays the active window for the whole read loop; the echo lines are
+// printed at its cursor in its own 0x30.
+void ListerScreens::openProgressWindow() {
+  Kit& k = *kit_;
+  k.openWindow(6, 10, 20, 70, BorderStyle::Double, 0x30, 0x30);
+  addShadow();
+  k.hideMousePointer();
+  // Shown as the read loop starts, which the summary's pause may not have.
+  k.presentSoon();
+  echoLines_.start(k);
+  lastEchoDrawn_ = k.port().milliseconds();
+}
+
+// --- the echo lines ------------------------------------------------------------
+
+void ListerScreens::signedOn(std::string_view firstName, std::string_view lastName) {
+  echoLines_.add(SIGN_ON_FORMAT, firstName, lastName);
+  echoAdded();
+}
+
+void ListerScreens::droppedCarrier(std::string_view dropTime) {
+  echoLines_.add(DROP_FORMAT, dropTime);
+  echoAdded();
+}
+
+void ListerScreens::echoAdded() {
+  ++echoesSinceDrawn_;
+  if ((echoesSinceDrawn_ == 1 || echoesSinceDrawn_ % ECHO_CLOCK_LINES == 0) &&
+      kit_->port().milliseconds() - lastEchoDrawn_ >= Kit::PRESENT_INTERVAL_MS) {
+    drawEcho();
+  }
+}
+
+void ListerScreens::drawEcho() {
+  echoLines_.draw();
+  echoesSinceDrawn_ = 0;
+  lastEchoDrawn_ = kit_->port().milliseconds();
+  kit_->presentSoon();
+}
+
+// --- the end window -----------------------------------------------------------
+
+void ListerScreens::showEndWindow(const RunState& state) {
+  Kit& k = *kit_;
+  // The progress window as the read loop left it, shown once more.
+  drawEcho();
+  k.present();
+  k.openWindow(13, 14, 14, 63, BorderStyle::None, 0x5F, 0x5F);
+  addShadow();
+  k.hideMousePointer();
+  k.printCentred(0, 0x5F, END_TEXT);
+  k.print("\n");
+  k.printf("  %" PRId64 " records processed", state.linesRead);
+  if (!noWait_) k.timedKeyWait(END_WAIT_TICKS);
+  k.closeWindow();
+}
+
+// --- the quit question -----------------------------------------------------------
+
+// Alt-X during a key read of the kit. Returns when the sysop does not want to
+// quit; a yes ends the program with exit code 0 and the screen as found.
+void ListerScreens::confirmQuit() {
+  if (quitPromptActive_) return;
+  quitPromptActive_ = true;
+  Kit& k = *kit_;
+  const bool pointerWasShown = k.mousePointerShown();
+  if (pointerWasShown) k.hideMousePointer();
+  if (k.openWindow(9, 26, 13, 55, BorderStyle::Single, 0x6F, 0x6F) == 0) {
+    errorExit(ListerExit::Failed, k.lastErrorText());
+  }
+  addShadow();
+  k.hideCursor();
+  k.print(QUIT_QUESTION);
+  // Keys typed before the question was shown are no answer to it.
+  k.discardTypeahead();
+  k.showCursor();
+  const char answer = k.getChoice("YyNn", 'Y');
+  if (std::toupper(static_cast<unsigned char>(answer)) == 'Y') restoreAndExit();
+  k.closeWindow();
+  k.hideCursor();
+  if (pointerWasShown) k.showMousePointer();
+  quitPromptActive_ = false;
+}
+
+}  // namespace vantorel

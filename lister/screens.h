@@ -1,0 +1,97 @@
+// vantorun's screens: the patterned background, the configuration summary
+// with its pause, the credit line, the title, the progress window that shows
+// the read loop's echo lines, the end window with the lines read, and the
+// quit question of Alt-X.
+//
+// The screens are drawn with the window kit on the sysop's terminal, or, when
+// the program has none (cron, a BBS event, redirected input or output), in
+// memory only, where no pause waits. Hot keys (Alt-X) act only inside the
+// kit's key reads: the two pauses and the quit question's answer. The "F"
+// option skips both pauses, and with them every key read.
+//
+// While the screens own the terminal, what the run prints on standard output
+// (its console lines and any fatal message) is held back and written when the
+// terminal has been given back: after a normal end or a confirmed quit below
+// the sysop's own screen, after a fatal stop below the screen as the stop left
+// it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/held_output.h"
+#include "common/kit/kit.h"
+#include "common/kit/terminal/memory_port.h"
+#include "lister/echo_lines.h"
+#include "lister/run.h"
+
+namespace vantorel {
+
+// The pauses, in ticks of the PC clock: 5 seconds after the summary, and
+// about 2.8 seconds at the end window.
+inline constexpr kit::Ticks SUMMARY_WAIT_TICKS = 91;
+inline constexpr kit::Ticks END_WAIT_TICKS = 51;
+
+class ListerScreens final : public RunScreens, public RunEcho {
+ public:
+  // terminal: the sysop's terminal, or nullptr when there is none; the
+  // screens fall back to memory when it cannot be started. holdOutput:
+  // standard output is held while the screens are on the terminal.
+  ListerScreens(kit::TerminalPort* terminal, bool holdOutput);
+  ~ListerScreens() override;
+  ListerScreens(const ListerScreens&) = delete;
+  ListerScreens& operator=(const ListerScreens&) = delete;
+
+  void startKit() override;
+  void showScreens(const RunState& state) override;
+  void showEndWindow(const RunState& state) override;
+  void closeScreens() override;
+
+  // After the run has ended, however it ended: a screen session still open
+  // is ended, leaving the screen as the run left it when anything was drawn
+  // (a fatal message then stands below it) and as it was found otherwise;
+  // then what standard output held is written.
+  void finish();
+
+  // The read loop's echo lines, into the progress window.
+  void signedOn(std::string_view firstName, std::string_view lastName) override;
+  void droppedCarrier(std::string_view dropTime) override;
+
+  // The kit the screens are drawn with, once started.
+  kit::Kit& kit() { return *kit_; }
+  // True when the screens are on the terminal given, not in memory.
+  bool onTerminal() const { return onTerminal_; }
+
+ private:
+  void clearScreen();
+  void openBackground();
+  void showSummary(const RunState& state);
+  void openCreditLine();
+  void openTitle();
+  void openProgressWindow();
+  void addShadow();
+  void confirmQuit();
+  [[noreturn]] void restoreAndExit();
+  void restoreScreen();
+  void echoAdded();
+  void drawEcho();
+
+  kit::TerminalPort* terminal_;
+  kit::MemoryPort memory_;
+  bool holdOutput_;
+  // Declared before the kit, so that a session still open is ended before
+  // what was held is written.
+  HeldOutput held_;
+  std::unique_ptr<kit::Kit> kit_;
+  bool onTerminal_ = false;
+  bool drawn_ = false;  // the screen was cleared for the screens
+  bool noWait_ = false;
+  bool quitPromptActive_ = false;
+  EchoLines echoLines_;
+  std::uint32_t echoesSinceDrawn_ = 0;
+  std::uint64_t lastEchoDrawn_ = 0;  // the port's milliseconds
+};
+
+}  // namespace vantorel
