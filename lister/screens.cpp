@@ -17,6 +17,12 @@ using kit::TitlePosition;
 constexpr std::uint8_t PATTERN_FILL = 0xB0;  // ░
 constexpr TextAttr SHADOW_ATTR = 0x08;
 
+constexpr std::string_view HELP_FILE = "CXLDEMO.HLP";
+constexpr TextAttr HELP_WINDOW_ATTR = 0x4E;            // yellow on red
+constexpr TextAttr HELP_TEXT_ATTR = 0x4C;              // light red on red
+constexpr TextAttr HELP_KEYWORD_ATTR = 0x4F;           // white on red
+constexpr TextAttr HELP_SELECTED_KEYWORD_ATTR = 0x74;  // red on light grey
+
 constexpr std::string_view SUMMARY_TITLE = "\xDD Vantorel! \xDE";
 constexpr std::string_view SUMMARY_LABELS[10] = {
     "B.B.S. Name ..................", "SysOp First Name..............",
@@ -78,6 +84,10 @@ void ListerScreens::startKit() {
     k.showMousePointer();
   }
   k.addHotKey(kit::key::ALT_X, [this] { confirmQuit(); });
+  // The help of the kit's demonstration. The lister sets no help category,
+  // so F1 always says there is none and the file is never opened.
+  k.defineHelp(HELP_FILE, kit::key::F1, HELP_WINDOW_ATTR, HELP_TEXT_ATTR, HELP_KEYWORD_ATTR,
+               HELP_SELECTED_KEYWORD_ATTR, [this] { addShadow(); });
 }
 
 void ListerScreens::restoreScreen() {
