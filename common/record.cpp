@@ -1,6 +1,10 @@
 #include "common/record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "common/dos_path.h"
 #include "common/input_file.h"
@@ -35,16 +39,48 @@ std::size_t readRecord(std::FILE* file, ConfigRecord& record) {
   return std::fread(&record, 1, RECORD_SIZE, file);
 }
 
+namespace {
+
+// fopen's "r+" (flags O_RDWR) or "w+" (O_RDWR | O_CREAT | O_TRUNC), taking
+// only a regular file. The open does not wait and what it opened is checked
+// before anything is read: a FIFO would hold the first read for ever, and a
+// device would take the save and keep nothing.
+std::FILE* openRegularForUpdate(const std::string& path, int flags, const char* mode) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  int error = 0;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  } else {
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+  }
+  std::FILE* file = error == 0 ? fdopen(fd, mode) : nullptr;
+  if (file == nullptr) {
+    if (error == 0) error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+}  // namespace
+
 std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view nodeId,
                               ConfigRecord& record) {
   record = ConfigRecord{};
   const std::string path = resolveDosPath(fileName);
-  if (std::FILE* file = std::fopen(path.c_str(), "r+")) {
+  if (std::FILE* file = openRegularForUpdate(path, O_RDWR, "r+")) {
     // An existing file is taken as it is, however short: no defaults.
     readRecord(file, record);
     return file;
   }
-  std::FILE* file = std::fopen(path.c_str(), "w+");
+  // What is there but is not a regular file is not replaced either.
+  if (errno == EINVAL || errno == EISDIR) return nullptr;
+  std::FILE* file = openRegularForUpdate(path, O_RDWR | O_CREAT | O_TRUNC, "w+");
   if (file == nullptr) return nullptr;
   // Nothing is written yet: the new file stays empty until the first save.
   applyDefaults(record, nodeId);

@@ -108,7 +108,9 @@ std::size_t readRecord(std::FILE* file, ConfigRecord& record);
 // Zeroes the record, then "r+" and reads the record (no defaults, however
 // short the file), else "w+" (a new or emptied file that stays empty until the
 // first save) and the defaults. Returns the open stream, or nullptr with errno
-// set when the file can be neither opened nor created.
+// set when the file can be neither opened nor created. Only a regular file
+// is taken, and the open never waits: a directory (EISDIR), a FIFO or a
+// device (EINVAL) of that name is refused and left as it is.
 std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view nodeId,
                               ConfigRecord& record);
 

@@ -101,7 +101,13 @@ void passOnText(RunState& state) {
   state.bulletin.abandon();
   line = line.substr(0, line.find('\0'));
   std::fputs("Could not figure out ", stdout);
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // The line comes from a caller's sign-on: its control bytes would reach
+  // the sysop's terminal as commands (a title, a cleared screen, a lone CR
+  // over this message), so each is shown as '?'; the line's end stays.
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    std::fputc((byte < 0x20 && c != '\n') || byte == 0x7F ? '?' : byte, stdout);
+  }
   std::fputc('\n', stdout);
   stop(ListerExit::Failed);
 }

@@ -204,6 +204,51 @@ TEST(EditorNodePrompt, AFileThatCanBeNeitherOpenedNorCreatedEndsTheEditor) {
             std::string::npos);
 }
 
+// What is not a regular file is refused at once, as a file that cannot be
+// opened: a FIFO nobody writes would hold the editor for ever, and a device
+// would take the save and keep nothing of it. Each run is in a child that an
+// alarm ends, so that a hang fails the test.
+TEST(EditorNodePrompt, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* name;
+    const char* device;  // the file is a link to it, or a FIFO when null
+  };
+  const Case cases[] = {{"a FIFO nobody writes", nullptr},
+                        {"a link to /dev/null", "/dev/null"},
+                        {"a link to /dev/zero", "/dev/zero"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir results;
+    testing::EditorRun run;
+    const std::string file = run.tree().file("VANTOSET.001");
+    if (c.device == nullptr) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(::symlink(c.device, file.c_str()), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(10);
+      run.port().type("1").key(ENTER).key(kit::key::F10);
+      const int code = run.run();
+      if (std::FILE* out = std::fopen(results.file("out").c_str(), "wb")) {
+        std::fprintf(out, "%d|%s", code, run.output().c_str());
+        std::fclose(out);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the editor did not end by itself";
+    if (!WIFEXITED(status)) continue;
+    EXPECT_EQ(results.read("out"), "1|Unable to open VANTOSET.001\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(c.device == nullptr ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode), true);
+  }
+}
+
 TEST(EditorNodePrompt, AReadOnlyFileCannotBeOpened) {
   // Permission bits do not count for root: the editor then runs in a child
   // as an unprivileged user, in a tree open to it.

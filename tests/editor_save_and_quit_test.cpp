@@ -48,6 +48,14 @@ const kit::Screen* frameWith(const testing::EditorRun& run, std::string_view tex
   return nullptr;
 }
 
+// Puts the descriptor under the editor's open record, as a file that changes
+// under the editor after the record was read.
+void underTheOpenRecord(testing::EditorRun& run, int fd) {
+  ASSERT_NE(run.state().configFile, nullptr);
+  const int open = ::fileno(run.state().configFile);
+  ASSERT_EQ(::dup2(fd, open), open);
+}
+
 TEST(EditorWaysOut, EachEndLeavesTheFileAsItShould) {
   enum class File { None, Empty, Saved };
   struct Case {
@@ -342,12 +350,14 @@ TEST(EditorSavedMessage, GoesAfter51TicksOrAtTheFirstKey) {
 
 TEST(EditorSaveFailure, ARecordThatDoesNotReachTheFileIsAWriteFailure) {
   testing::EditorRun run;
-  // A full disk: reading gives zeros, so every field is typed in.
-  ASSERT_EQ(::symlink("/dev/full", run.tree().file("VANTOSET.001").c_str()), 0);
+  run.tree().write("VANTOSET.001", recordBytes(savedRecord("001", 'O')));
   answerNode(run.port());
-  testing::typeEveryField(run.port(), 'A');
-  run.port().key(F10);
+  // The disk fills up once the record is read: the file is now /dev/full.
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  run.port().then([&] { underTheOpenRecord(run, full); }).key(F10);
   EXPECT_EQ(run.run(), 7);
+  ::close(full);
   EXPECT_EQ(run.output(), "\nWrite failed, ret is 0\nWrite Error\n");
   EXPECT_EQ(run.errors(), "");
   EXPECT_EQ(frameWith(run, SAVED_MESSAGE), nullptr);
@@ -389,16 +399,15 @@ TEST(EditorSaveFailure, AFileSizeLimitThatCutsTheRecordIsAWriteFailure) {
 
 TEST(EditorSaveFailure, AFileThatCannotBePositionedIsASeekFailure) {
   testing::EditorRun run;
-  // A pipe takes the record that is read at start-up but cannot be positioned.
-  ASSERT_EQ(::mkfifo(run.tree().file("VANTOSET.001").c_str(), 0600), 0);
-  const int writer = ::open(run.tree().file("VANTOSET.001").c_str(), O_RDWR);
-  ASSERT_GE(writer, 0);
-  const std::string record = recordBytes(savedRecord("001", 'O'));
-  ASSERT_EQ(::write(writer, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+  run.tree().write("VANTOSET.001", recordBytes(savedRecord("001", 'O')));
   answerNode(run.port());
-  run.port().key(F10);
+  // Once the record is read, the file is a pipe, which cannot be positioned.
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  run.port().then([&] { underTheOpenRecord(run, ends[0]); }).key(F10);
   EXPECT_EQ(run.run(), 7);
-  ::close(writer);
+  ::close(ends[0]);
+  ::close(ends[1]);
   EXPECT_EQ(run.errors(),
             std::string("lseek to beginning failed: ") + std::strerror(ESPIPE) + "\n");
   EXPECT_EQ(run.output(), "\nWrite Error\n");

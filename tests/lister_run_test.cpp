@@ -320,6 +320,19 @@ TEST_F(ListerRun, SignOnWithoutSpeedStopsAndLeavesTheOldBulletin) {
   EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
 }
 
+// The line comes from the log, where a caller's name may hold anything: the
+// bytes a terminal would act on (here a title, a cleared screen, a colour,
+// a bell, a lone CR and a DEL) are shown as '?', the rest as they are.
+TEST_F(ListerRun, TheLineThatStopsTheRunReachesTheTerminalWithoutItsControlBytes) {
+  tree_.write(LOG, JOHN_SMITH_LOG + dosLines({"14:40 EVIL\x1b]2;OWNED\x07\x1b[2J\x1b[31mM\x9aLLER\rX\x7f"
+                                              " [1] at fast bps on 1, 01-15-93"}));
+  const ChildResult result = run();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, CONSOLE +
+                               "Could not figure out 14:40 EVIL?]2;OWNED??[2J?[31mM\x9aLLER?X?"
+                               " [1] at fast bps on 1, 01-15-93\n\n");
+}
+
 TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
   const std::string bigOld(5000, 'o');
   struct Case {

@@ -104,13 +104,20 @@ class TmuxPane {
              << "echo $? > status.part; mv status.part status\n"
              << "stty -a > stty.after\n"
              << ": > done\n"
-             << "exec sleep 100000\n";
+             // Keeps the pane as it stands until its terminal goes away: the
+             // read ends then, even where the hangup is ignored.
+             << "exec cat > /dev/null\n";
     }
     tmux("-f " + quoted((dir_ / "tmux.conf").string()) + " new-session -d -x 80 -y 25 -s e2e " +
          quoted("sh " + (dir_ / "pane.sh").string()));
   }
 
   ~TmuxPane() {
+    // Whatever still runs in the pane ends with it, even a program that
+    // ignores the hangup of its terminal. The pane's shell leads the
+    // group and lives until the server goes, so the group is still its own.
+    const pid_t group = static_cast<pid_t>(std::atoi(format("#{pane_pid}").c_str()));
+    if (group > 1) ::kill(-group, SIGKILL);
     tmux("kill-server");
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

@@ -1,9 +1,11 @@
 #include "common/kit/terminal/memory_port.h"
 
+#include <utility>
+
 namespace vantorel::kit {
 
 MemoryPort& MemoryPort::key(KeyCode code) {
-  script_.push_back({Step::Kind::Key, code, {}, 0});
+  script_.push_back({Step::Kind::Key, code, {}, 0, {}});
   return *this;
 }
 
@@ -18,12 +20,17 @@ MemoryPort& MemoryPort::type(const char* text) {
 }
 
 MemoryPort& MemoryPort::mouse(MouseReport report) {
-  script_.push_back({Step::Kind::Mouse, 0, report, 0});
+  script_.push_back({Step::Kind::Mouse, 0, report, 0, {}});
   return *this;
 }
 
 MemoryPort& MemoryPort::wait(Ticks ticks) {
-  script_.push_back({Step::Kind::Wait, 0, {}, ticks});
+  script_.push_back({Step::Kind::Wait, 0, {}, ticks, {}});
+  return *this;
+}
+
+MemoryPort& MemoryPort::then(std::function<void()> action) {
+  script_.push_back({Step::Kind::Action, 0, {}, 0, std::move(action)});
   return *this;
 }
 
@@ -72,6 +79,12 @@ InputEvent MemoryPort::readEvent(std::optional<Ticks> deadline) {
       script_.pop_front();
       continue;
     }
+    if (step.kind == Step::Kind::Action) {
+      const std::function<void()> action = std::move(step.action);
+      script_.pop_front();
+      action();
+      continue;
+    }
     InputEvent event;
     if (step.kind == Step::Kind::Key) {
       event.kind = InputEvent::Kind::Key;
@@ -92,8 +105,10 @@ std::uint64_t MemoryPort::milliseconds() {
 void MemoryPort::discardTypeahead() {
   ++discards_;
   // Keys typed ahead are those already waiting: the steps before the next
-  // passing of time.
-  while (!script_.empty() && script_.front().kind != Step::Kind::Wait) script_.pop_front();
+  // passing of time or action.
+  while (!script_.empty() && script_.front().kind != Step::Kind::Wait &&
+         script_.front().kind != Step::Kind::Action)
+    script_.pop_front();
 }
 
 }  // namespace vantorel::kit

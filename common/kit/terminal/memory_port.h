@@ -7,13 +7,16 @@
 // before the answering key. A read takes the next step; a tick step advances the virtual clock
 // and may run a read into its deadline. When the script is used up, every
 // read times out at once (with a deadline) or ends the read with ESC (without
-// one), so a program can never hang on it. Every presented screen is recorded.
+// one), so a program can never hang on it. An action step runs a test's own
+// code when a read reaches it, between the steps before and after it.
+// Every presented screen is recorded.
 //
 // Runs without a terminal (cron, a BBS event) use it with an empty script:
 // screens are drawn in memory only and no key is waited for.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "common/kit/terminal/port.h"
@@ -32,6 +35,9 @@ class MemoryPort : public TerminalPort {
   MemoryPort& mouse(MouseReport report);
   // Lets the virtual clock run on by this many ticks before the next step.
   MemoryPort& wait(Ticks ticks);
+  // Runs the action when a read reaches this step. Like a wait, it ends
+  // the keys typed ahead before it.
+  MemoryPort& then(std::function<void()> action);
 
   void setMousePresent(bool present) { mousePresent_ = present; }
   void setMonochrome(bool mono) { monochrome_ = mono; }
@@ -68,10 +74,11 @@ class MemoryPort : public TerminalPort {
 
  private:
   struct Step {
-    enum class Kind { Key, Mouse, Wait } kind;
+    enum class Kind { Key, Mouse, Wait, Action } kind;
     KeyCode key = 0;
     MouseReport mouse;
     Ticks ticks = 0;
+    std::function<void()> action;
   };
   std::deque<Step> script_;
   std::vector<Screen> frames_;
