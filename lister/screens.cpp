@@ -17,6 +17,8 @@ using kit::TitlePosition;
 constexpr std::uint8_t PATTERN_FILL = 0xB0;  // ░
 constexpr TextAttr SHADOW_ATTR = 0x08;
 
+constexpr std::string_view HELP_FILE = "CXLDEMO.HLP";
+
 constexpr std::string_view SUMMARY_TITLE = "\xDD Vantorel! \xDE";
 constexpr std::string_view SUMMARY_LABELS[10] = {
     "B.B.S. Name ..................", "SysOp First Name..............",
@@ -78,6 +80,9 @@ void ListerScreens::startKit() {
     k.showMousePointer();
   }
   k.addHotKey(kit::key::ALT_X, [this] { confirmQuit(); });
+  // Help on F1. The lister sets no help category, so its help window only
+  // ever says so, and the help file is never opened.
+  k.defineHelp(HELP_FILE, kit::key::F1, 0x4E, 0x4C, 0x4F, 0x74, [this] { addShadow(); });
 }
 
 void ListerScreens::restoreScreen() {
