@@ -31,7 +31,6 @@ usage: compare-with-grep.py BUILD_DIR [--runs N]
 import argparse
 import fcntl
 import os
-import pty
 import struct
 import termios
 import shutil
@@ -81,19 +80,29 @@ def measure(argv, cwd, env, out_path):
 
 def measure_on_terminal(argv, cwd, env, out_path):
     """Runs one command on a pseudo-terminal; returns (exit code, wall
-    seconds, peak RSS in KiB, bytes the terminal received)."""
+    seconds, peak RSS in KiB, bytes the terminal received).
+
+    The command is started as the other commands are, without a copy of this
+    script's process: spawned in a session of its own that opens the
+    terminal's far side, which becomes its controlling terminal."""
     memory_path = out_path + ".rss"
     env = dict(env, TERM="xterm-256color", LANG="C.UTF-8")
     env.pop("NO_COLOR", None)
-    start = time.perf_counter()
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(cwd)
-            os.execve(TIME, [TIME, "-f", "%M", "-o", memory_path] + argv, env)
-        finally:
-            os._exit(127)
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    slave_path = os.ttyname(slave)
+    os.close(slave)
+    here = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(TIME, [TIME, "-f", "%M", "-o", memory_path] + argv, env,
+                             file_actions=[(os.POSIX_SPAWN_OPEN, 0, slave_path, os.O_RDWR, 0),
+                                           (os.POSIX_SPAWN_DUP2, 0, 1),
+                                           (os.POSIX_SPAWN_DUP2, 0, 2)],
+                             setsid=True)
+    finally:
+        os.chdir(here)
     received = 0
     while True:
         try:
@@ -145,8 +154,11 @@ def main():
         ]
         if args.baseline:
             commands.insert(1, ("baseline 001 F", [os.path.abspath(args.baseline), "001", "F"]))
+        # After grep -c, as vantorun comes after wc -l: neither follows a run
+        # that has just written and synced a bulletin.
         on_terminal = "on a terminal"
-        commands.insert(1, (on_terminal, [vantorun, "001", "F"]))
+        commands.insert([name for name, _ in commands].index("grep -c") + 1,
+                        (on_terminal, [vantorun, "001", "F"]))
         times = {name: [] for name, _ in commands}
         memory = {name: 0 for name, _ in commands}
         received = 0
