@@ -18,6 +18,10 @@ constexpr std::uint8_t PATTERN_FILL = 0xB0;  // ░
 constexpr TextAttr SHADOW_ATTR = 0x08;
 
 constexpr std::string_view HELP_FILE = "CXLDEMO.HLP";
+constexpr TextAttr HELP_WINDOW_ATTR = 0x4E;            // yellow on red
+constexpr TextAttr HELP_TEXT_ATTR = 0x4C;              // light red on red
+constexpr TextAttr HELP_KEYWORD_ATTR = 0x4F;           // white on red
+constexpr TextAttr HELP_SELECTED_KEYWORD_ATTR = 0x74;  // red on light grey
 
 constexpr std::string_view SUMMARY_TITLE = "\xDD Vantorel! \xDE";
 constexpr std::string_view SUMMARY_LABELS[10] = {
@@ -80,9 +84,10 @@ void ListerScreens::startKit() {
     k.showMousePointer();
   }
   k.addHotKey(kit::key::ALT_X, [this] { confirmQuit(); });
-  // Help on F1. The lister sets no help category, so its help window only
-  // ever says so, and the help file is never opened.
-  k.defineHelp(HELP_FILE, kit::key::F1, 0x4E, 0x4C, 0x4F, 0x74, [this] { addShadow(); });
+  // The help of the kit's demonstration. The lister sets no help category,
+  // so F1 always says there is none and the file is never opened.
+  k.defineHelp(HELP_FILE, kit::key::F1, HELP_WINDOW_ATTR, HELP_TEXT_ATTR, HELP_KEYWORD_ATTR,
+               HELP_SELECTED_KEYWORD_ATTR, [this] { addShadow(); });
 }
 
 void ListerScreens::restoreScreen() {

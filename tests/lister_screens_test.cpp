@@ -433,7 +433,8 @@ TEST_F(ListerScreensTest, AltXInsideTheQuestionDoesNotAskAgain) {
 TEST_F(ListerScreensTest, F1DuringAPauseSaysThereIsNoHelpCategoryAndThePauseWaitsOnForAKey) {
   WatchingPort port;
   port.setMousePresent(true);
-  // Keys typed before the message are no answer to it.
+  // Keys typed before the message are no answer to it. The tree has no
+  // CXLDEMO.HLP, which is never looked for.
   port.wait(5).key(key::F1).key(kit::asciiKey('q')).wait(1).key(kit::asciiKey('x'));
   port.wait(500).key(kit::asciiKey('y'));
   ASSERT_EQ(run(&port), 0);
