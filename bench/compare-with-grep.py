@@ -20,11 +20,11 @@ the same turns on the same tree, so that a change can be judged against them
 side by side. The order of the commands turns round from one round to the
 next, so that none always runs straight after another.
 
-The same "vantorun 001 F" also runs on a terminal: a pseudo-terminal of
-80 x 25 (TERM=xterm-256color) as its standard input and output, whose output
-this script reads as fast as it comes, as a terminal emulator would. There
-the lister draws its screens through curses; the ratio to the run without a
-terminal is what the screens cost.
+The same "vantorun 001 F" also runs on a terminal: in a pane of tmux (a
+terminal emulator on a pseudo-terminal, 80 x 25, TERM=xterm-256color) it
+runs in turns on the pane's terminal, where it draws its screens through
+curses, and without a terminal, both spawned alike from inside the pane; the
+ratio of the two is what the screens cost.
 
 usage: compare-with-grep.py BUILD_DIR [--runs N]
                             [--logs realistic:1000000,realistic:4000000,dense:1000000]
@@ -32,11 +32,8 @@ usage: compare-with-grep.py BUILD_DIR [--runs N]
 """
 
 import argparse
-import fcntl
 import os
-import pty
-import struct
-import termios
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -90,36 +87,64 @@ def measure(argv, cwd, env, memory_path):
     return code, elapsed, usage.ru_utime + usage.ru_stime, rss
 
 
-def measure_on_terminal(argv, cwd, env, memory_path):
-    """Runs one command on a pseudo-terminal; returns (exit code, wall
-    seconds, CPU seconds, peak RSS in KiB, bytes the terminal received)."""
-    env = dict(env, TERM="xterm-256color", LANG="C.UTF-8")
-    env.pop("NO_COLOR", None)
+# Runs in a tmux pane: the lister on the pane's terminal and without one, in
+# turns, each spawned alike; the wall times go to a file, one line each.
+PANE_TIMER = r"""
+import os, sys, time
+vantorun, runs, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def timed(actions):
     start = time.perf_counter()
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.chdir(cwd)
-            os.execve(TIME, [TIME, "-f", "%M", "-o", memory_path] + argv, env)
-        finally:
-            os._exit(127)
-    received = 0
-    while True:
-        try:
-            chunk = os.read(master, 1 << 16)
-        except OSError:  # EIO: the terminal's other side is closed
-            break
-        if not chunk:
-            break
-        received += len(chunk)
+    pid = os.posix_spawn(vantorun, [vantorun, "001", "F"], os.environ, file_actions=actions)
     _, status, usage = os.wait4(pid, 0)
-    elapsed = time.perf_counter() - start
-    os.close(master)
-    with open(memory_path) as memory:
-        rss = int(memory.read().split()[-1])
-    return (os.waitstatus_to_exitcode(status), elapsed, usage.ru_utime + usage.ru_stime, rss,
-            received)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(1)
+    return "%f %f" % (time.perf_counter() - start, usage.ru_utime + usage.ru_stime)
+alone = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+         (os.POSIX_SPAWN_OPEN, 1, out + ".stdout", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
+lines = []
+for _ in range(runs):
+    lines.append("terminal " + timed([]))
+    lines.append("alone " + timed(alone))
+with open(out + ".part", "w") as f:
+    f.write("\n".join(lines) + "\n")
+os.rename(out + ".part", out)
+"""
+
+
+def times_in_a_pane(vantorun, tree, env, runs, work):
+    """The lister's wall and processor times on a tmux pane's terminal
+    (80 x 25, TERM=xterm-256color) and without a terminal, in turns; None
+    without tmux."""
+    tmux = shutil.which("tmux")
+    if tmux is None:
+        return None
+    socket = os.path.join(work, "tmux.socket")
+    timer = os.path.join(work, "pane-timer.py")
+    out = os.path.join(work, "pane-times.txt")
+    with open(timer, "w") as f:
+        f.write(PANE_TIMER)
+    if os.path.exists(out):
+        os.remove(out)
+    command = "cd %s && env VANTOREL_DRIVE_C=%s TERM=xterm-256color LANG=C.UTF-8 %s %s %s %d %s" % (
+        shlex.quote(tree), shlex.quote(env["VANTOREL_DRIVE_C"]), shlex.quote(sys.executable),
+        shlex.quote(timer), shlex.quote(vantorun), runs, shlex.quote(out))
+    subprocess.run([tmux, "-S", socket, "-f", os.devnull, "new-session", "-d", "-x", "80", "-y", "25",
+                    command + "; sleep 600"], check=True)
+    try:
+        deadline = time.time() + 60 + runs * 10
+        while not os.path.exists(out) and time.time() < deadline:
+            time.sleep(0.2)
+    finally:
+        subprocess.run([tmux, "-S", socket, "kill-server"], stderr=subprocess.DEVNULL)
+    if not os.path.exists(out):
+        sys.exit("the runs in the tmux pane did not finish")
+    times = {"terminal": [], "alone": [], "terminal cpu": [], "alone cpu": []}
+    with open(out) as f:
+        for line in f:
+            name, wall, cpu = line.split()
+            times[name].append(float(wall))
+            times[name + " cpu"].append(float(cpu))
+    return times
 
 
 def main():
@@ -159,22 +184,14 @@ def main():
                      else "baseline 001 F" for number in range(len(args.baseline))]
         for number, binary in enumerate(args.baseline):
             commands.insert(1 + number, (baselines[number], [os.path.abspath(binary), "001", "F"]))
-        on_terminal = "on a terminal"
-        commands.insert(1, (on_terminal, [vantorun, "001", "F"]))
         times = {name: [] for name, _ in commands}
         cpu = {name: [] for name, _ in commands}
         memory = {name: 0 for name, _ in commands}
-        received = 0
         for round_number in range(args.runs):
             turn = round_number % len(commands)
             for name, argv in commands[turn:] + commands[:turn]:
-                time_path = os.path.join(work, "time.txt")
-                if name == on_terminal:
-                    code, elapsed, used, rss, received = measure_on_terminal(argv, tree, env,
-                                                                             time_path)
-                else:
-                    code, elapsed, used, rss = measure(argv, tree, env, time_path)
-                if code not in (0, 1) or ((name.endswith("001 F") or name == on_terminal) and code != 0):
+                code, elapsed, used, rss = measure(argv, tree, env, os.path.join(work, "time.txt"))
+                if code not in (0, 1) or (name.endswith("001 F") and code != 0):
                     sys.exit("%s failed with exit code %d" % (name, code))
                 times[name].append(elapsed)
                 cpu[name].append(used)
@@ -200,8 +217,16 @@ def main():
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024
         print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
-        print("  on a terminal / without one = %.2f  (goal <= 1.2; the terminal received %d bytes)"
-              % (medians[on_terminal] / medians["vantorun 001 F"], received))
+        pane = times_in_a_pane(vantorun, tree, env, args.runs, work)
+        if pane is None:
+            print("  on a terminal: not measured (no tmux)")
+        else:
+            median = {name: statistics.median(values) for name, values in pane.items()}
+            print("  in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
+                  " %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
+                  % (median["terminal"] * 1000, median["alone"] * 1000,
+                     median["terminal"] / median["alone"], median["terminal cpu"] * 1000,
+                     median["alone cpu"] * 1000, median["terminal cpu"] / median["alone cpu"]))
         met = to_grep <= GOAL_RATIO[kind] and peak < GOAL_MEMORY_MIB
         print("  goal (<= %.1f x grep -c, < %.0f MiB): %s"
               % (GOAL_RATIO[kind], GOAL_MEMORY_MIB, "met" if met else "MISSED"))

@@ -7,12 +7,15 @@
 #include "common/kit/terminal/curses_port.h"
 #include "common/signals.h"
 #include "common/standard_streams.h"
+#include "common/version.h"
 #include "editor/editor.h"
 
-int main() {
+int main(int argc, char** argv) {
   // Before any file is opened: no record or bulletin may take the number
   // of a closed standard stream.
   vantorel::openMissingStandardStreams();
+  // Any other argument is ignored, as it always was.
+  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantoset");
   // A record that would pass the file-size limit (ulimit -f) is a write that
   // fails, reported with exit code 7, rather than a signal that ends the
   // editor without a word.

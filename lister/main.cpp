@@ -8,6 +8,7 @@
 #include "common/kit/terminal/curses_port.h"
 #include "common/signals.h"
 #include "common/standard_streams.h"
+#include "common/version.h"
 #include "lister/run.h"
 #include "lister/screens.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Before any file is opened: no record or bulletin may take the number
   // of a closed standard stream.
   vantorel::openMissingStandardStreams();
+  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
   // A bulletin that would pass the file-size limit (ulimit -f, common under
   // cron) is a write that fails, reported like a full disk, rather than a
   // signal that ends the run without a word.

@@ -418,33 +418,6 @@ TEST_F(ListerScreensTest, AltXAnsweredNoClosesTheQuestionAndThePauseWaitsOnForAK
   }
 }
 
-TEST_F(ListerScreensTest, F1InAPauseSaysThereIsNoHelpCategoryAndThePauseWaitsOnForAKey) {
-  WatchingPort port;
-  port.setMousePresent(true);
-  // The help's message drops keys typed ahead of it: the q answers it. The
-  // tree has no CXLDEMO.HLP, which is never looked for.
-  port.wait(5).key(key::F1).wait(1).key(kit::asciiKey('q'));
-  port.wait(500).key(kit::asciiKey('x'));
-  ASSERT_EQ(run(&port), 0);
-  ASSERT_EQ(port.reads.size(), 4u);
-  const Screen& help = port.reads[1].screen;
-  EXPECT_EQ(help.at(3, 8), (Cell{0xDA, 0x4E}));
-  EXPECT_EQ(help.at(21, 71), (Cell{0xD9, 0x4E}));
-  EXPECT_EQ(cells(help, 3, 36, 8), "[ Help ]");
-  EXPECT_EQ(cells(help, 4, 9, 26), "No help category defined. ");
-  EXPECT_EQ(cells(help, 5, 9, 25), "Press a key to continue. ");
-  EXPECT_EQ(attrText(help, 4, 9, 26), sameAttr(25, 0x4C) + "\x4E");
-  EXPECT_EQ(attrText(help, 4, 72, 2), sameAttr(2, 0x08));
-  EXPECT_FALSE(port.reads[1].pointerShown);
-  // Back in the summary's pause, now without a time limit.
-  const WatchingPort::Read& after = port.reads[2];
-  EXPECT_TRUE(after.screen == port.reads[0].screen);
-  EXPECT_TRUE(after.pointerShown);
-  EXPECT_FALSE(after.deadline.has_value());
-  EXPECT_EQ(port.reads[3].at, 506u);  // the end window's pause
-  EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
-}
-
 TEST_F(ListerScreensTest, AltXInsideTheQuestionDoesNotAskAgain) {
   WatchingPort port;
   port.wait(5).key(key::ALT_X).wait(1).key(key::ALT_X).wait(1).key(kit::asciiKey('n'));
@@ -454,6 +427,36 @@ TEST_F(ListerScreensTest, AltXInsideTheQuestionDoesNotAskAgain) {
   expectQuitQuestion(port.reads[2].screen);
   // One 'n' and the question is gone: there was only one.
   EXPECT_TRUE(port.reads[3].screen == port.reads[0].screen);
+  EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
+}
+
+TEST_F(ListerScreensTest, F1DuringAPauseSaysThereIsNoHelpCategoryAndThePauseWaitsOnForAKey) {
+  WatchingPort port;
+  port.setMousePresent(true);
+  // Keys typed before the message are no answer to it. The tree has no
+  // CXLDEMO.HLP, which is never looked for.
+  port.wait(5).key(key::F1).key(kit::asciiKey('q')).wait(1).key(kit::asciiKey('x'));
+  port.wait(500).key(kit::asciiKey('y'));
+  ASSERT_EQ(run(&port), 0);
+  ASSERT_EQ(port.reads.size(), 4u);
+  const Screen& help = port.reads[1].screen;
+  EXPECT_EQ(help.at(3, 8), (Cell{0xDA, 0x4E}));
+  EXPECT_EQ(help.at(21, 71), (Cell{0xD9, 0x4E}));
+  EXPECT_EQ(cells(help, 3, 35, 10), "\xC4[ Help ]\xC4");
+  EXPECT_EQ(cells(help, 4, 9, 26), "No help category defined. ");
+  EXPECT_EQ(cells(help, 5, 9, 25), "Press a key to continue. ");
+  EXPECT_EQ(attrText(help, 4, 9, 25), sameAttr(25, 0x4C));
+  EXPECT_EQ(attrText(help, 5, 9, 24), sameAttr(24, 0x4C));
+  EXPECT_EQ(attrText(help, 6, 9, 62), sameAttr(62, 0x4E));
+  // Its shadow comes from the open hook.
+  EXPECT_EQ(attrText(help, 4, 72, 2), sameAttr(2, 0x08));
+  EXPECT_EQ(attrText(help, 22, 10, 64), sameAttr(64, 0x08));
+  EXPECT_FALSE(port.reads[1].pointerShown);
+  // Back in the summary's pause, now without a time limit.
+  EXPECT_TRUE(port.reads[2].screen == port.reads[0].screen);
+  EXPECT_TRUE(port.reads[2].pointerShown);
+  EXPECT_FALSE(port.reads[2].deadline.has_value());
+  EXPECT_EQ(port.reads[3].at, 506u);
   EXPECT_EQ(tree_.read(BULLETIN), testing::toDos(testing::JOHN_SMITH_PAGE));
 }
 

@@ -12,7 +12,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev \
 libbenchmark-dev tmux ncurses-term ncurses-bin locales make time \
-libpng-dev chromium fonts-dejavu-core tidy"
+libpng-dev chromium fonts-dejavu-core tidy \
+mandoc groff-base dpkg-dev file git"
 
 warn() { echo "install-deps: $*" >&2; }
 
@@ -46,6 +47,9 @@ check_without_dpkg() {
   command -v chromium >/dev/null 2>&1 ||
     warn "chromium is missing: the HTML page's screenshot test will be skipped"
   command -v tidy >/dev/null 2>&1 || warn "tidy is missing: the HTML page's validity test will be skipped"
+  for tool in mandoc groff; do
+    command -v "$tool" >/dev/null 2>&1 || warn "$tool is missing: the manual pages' test will fail"
+  done
   return 0
 }
 

@@ -1,11 +1,13 @@
 // vantoview: shows a Wildcat display file as callers see it, or writes it as
 // ANSI, UTF-8 or HTML.
 #include "common/standard_streams.h"
+#include "common/version.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
   // Before any file is opened: no record or bulletin may take the number
   // of a closed standard stream.
   vantorel::openMissingStandardStreams();
+  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantoview");
   return vantorel::viewer::runViewer(argc, argv);
 }

@@ -30,7 +30,8 @@ inline constexpr std::string_view USAGE_TEXT =
     "  --ansi       ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
     "  --utf8       the same with UTF-8 text\n"
     "  --html       one self-contained HTML page\n"
-    "  --help       show this text\n";
+    "  --help       show this text\n"
+    "  --version    show the version\n";
 
 enum class Format { Shown, Ansi, Utf8, Html };
 

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "common/dos_path.h"
+#include "common/installed_files.h"
 
 namespace vantorel::kit {
 
@@ -104,7 +105,10 @@ void HelpWindow::showHelp() {
     showMessage("No help category defined.\nPress a key to continue.", true);
     return;
   }
-  const std::unique_ptr<HelpFile> file = HelpFile::open(resolveDosPath(help_.fileName));
+  // The current directory first, as the programs always looked; then the
+  // help installed with the program.
+  std::unique_ptr<HelpFile> file = HelpFile::open(resolveDosPath(help_.fileName));
+  if (!file) file = HelpFile::open(installedFilePath(help_.fileName));
   if (!file) {
     showMessage("Help file not found:  " + help_.fileName + PRESS_A_KEY, false);
     return;

@@ -1,0 +1,99 @@
+# What the packaging tests share; sourced by them.
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# A scratch directory, removed at the end.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-packaging.XXXXXX")
+trap 'pane_stop; rm -rf "$scratch"' EXIT INT TERM
+
+# The drive map is the test's own: none of the caller's drives count.
+for variable in $(env | sed -n 's/^\(VANTOREL_DRIVE_[^=]*\)=.*/\1/p'); do
+  unset "$variable"
+done
+
+# run_demo PROGRAM DIR: copies the demo BBS of SOURCE_DIR/demo to DIR and runs
+# PROGRAM 001 F there, with drive C: at DIR/C and no terminal, as cron would.
+# Its output goes to DIR.out; its exit code is the function's. The bulletin
+# is DIR/C/WC30/DISP/HELLO9.BBS.
+run_demo() {
+  mkdir -p "$2"
+  cp "$source_dir/demo/VANTOSET.001" "$2/"
+  cp -R "$source_dir/demo/C" "$2/"
+  (cd "$2" && VANTOREL_DRIVE_C="$2/C" "$1" 001 F </dev/null >"$2.out" 2>&1)
+}
+
+# expect_file ROOT PATH...: each PATH is there below ROOT.
+expect_file() {
+  below=$1
+  shift
+  for path in "$@"; do
+    [ -e "$below/$path" ] || fail "$path is not in $below"
+  done
+}
+
+# The programs this build has, of the three.
+built_programs() {
+  for program in vantorun vantoset vantoview; do
+    [ -x "$1/$program" ] && echo "$program"
+  done
+}
+
+# In a tmux pane of 80 x 25 on a server of the test's own (socket in the
+# scratch directory, so no other tmux is touched).
+pane_socket=$scratch/tmux.socket
+pane() { tmux -S "$pane_socket" "$@"; }
+# pane_start DIR COMMAND: runs COMMAND in DIR in a new pane.
+pane_start() {
+  pane -f /dev/null new-session -d -x 80 -y 25 -s test \
+    "cd '$1' && unset NO_COLOR && export TERM=xterm-256color LANG=C.UTF-8 && exec $2"
+}
+pane_text() { pane capture-pane -p -t test 2>/dev/null; }
+# pane_wait TEXT: true once the pane shows TEXT, within ten seconds.
+pane_wait() {
+  tries=0
+  while [ "$tries" -lt 1000 ]; do
+    pane_text | grep -qF -- "$1" && return 0
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  return 1
+}
+pane_stop() { pane kill-server 2>/dev/null; }
+
+# help_on_f1 PROGRAM TEXT: F1 at PROGRAM's node prompt, then waits for the
+# help window to show TEXT; what the pane then showed is in $scratch/pane.
+help_on_f1() {
+  mkdir -p "$scratch/no-help-here"
+  pane_start "$scratch/no-help-here" "'$1'"
+  if ! pane_wait "What Node are you configuring?"; then
+    pane_text >"$scratch/pane"
+    pane_stop
+    fail "$1 showed no node prompt: $(cat "$scratch/pane")"
+    return 1
+  fi
+  pane send-keys -t test F1
+  pane_wait "[ Help ]" && pane_wait "$2"
+  shown=$?
+  pane_text >"$scratch/pane"
+  pane send-keys -t test Escape
+  pane_stop
+  [ "$shown" -eq 0 ] || fail "F1 in $1 did not show '$2' in a help window: $(cat "$scratch/pane")"
+  return "$shown"
+}
+# expect_help_found PROGRAM: PROGRAM, run in a directory without a help
+# file, shows the node field's help on F1 (category 7, which begins with the
+# line after its heading in the help source).
+expect_help_found() {
+  command -v tmux >/dev/null 2>&1 || { fail "tmux is not installed: tools/install-deps.sh installs it"; return; }
+  node_help=$(sed -n '/^\.category 7 /{n;p;q;}' "$source_dir/help/vantoset-help.txt")
+  [ -n "$node_help" ] || { fail "the help source has no category 7"; return; }
+  help_on_f1 "$1" "$node_help"
+}

@@ -1,0 +1,109 @@
+#!/bin/sh
+# The Debian package, as `make package` builds it from a clean checkout: the
+# files git tracks, as they stand, copied without any build directory or
+# untracked file. Its file list holds the programs, the help, the manual
+# pages and the examples; its control data the version and the libraries;
+# unpacked into a root of its own, its vantorun runs the demo BBS.
+# usage: package_test.sh SOURCE_DIR BUILD_DIR VERSION
+set -u
+[ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR VERSION" >&2; exit 2; }
+source_dir=$(cd "$1" && pwd)
+build_dir=$(cd "$2" && pwd)
+version=$3
+. "$source_dir/tests/packaging/common.sh"
+
+command -v dpkg-deb >/dev/null 2>&1 || skip "dpkg-deb is not installed"
+# A checkout another user owns is still read (the suite also runs as root).
+source_git() { git -c 'safe.directory=*' -C "$source_dir" "$@"; }
+command -v git >/dev/null 2>&1 || skip "git is not installed"
+source_git rev-parse --git-dir >/dev/null 2>&1 || skip "$source_dir is not a git checkout"
+
+checkout=$scratch/checkout
+mkdir -p "$checkout"
+source_git ls-files -z | (cd "$source_dir" && tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) |
+  tar -xf - -C "$checkout" || { fail "could not copy the checkout"; exit 1; }
+
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
+if ! (cd "$checkout" && cmake --preset package && cmake --build --preset package -j "$jobs" --target package) \
+    >"$scratch/build.log" 2>&1; then
+  tail -n 40 "$scratch/build.log"
+  fail "make package failed"
+  exit 1
+fi
+package_build=$checkout/build-package
+set -- "$package_build"/packages/vantorel_"$version"-1_*.deb
+[ $# -eq 1 ] && [ -e "$1" ] || { fail "no single vantorel_$version-1 package: $*"; exit 1; }
+deb=$1
+echo "built $(basename "$deb")"
+
+# The file list.
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/files"
+expect_listed() {
+  for path in "$@"; do
+    grep -qx "$path" "$scratch/files" || fail "the package does not hold $path"
+  done
+}
+programs=$(echo $(built_programs "$package_build"))
+for program in $programs; do
+  expect_listed "/usr/bin/$program" "/usr/share/man/man1/$program.1.gz"
+done
+expect_listed /usr/bin/vantorun /usr/share/man/man5/vantorel.5.gz /usr/share/doc/vantorel/copyright \
+  /usr/share/doc/vantorel/examples/vantorun@.service /usr/share/doc/vantorel/examples/vantorun@.timer \
+  /usr/share/doc/vantorel/examples/001.conf
+[ -e "$package_build/VANTOSET.HLP" ] && expect_listed /usr/share/vantorel/VANTOSET.HLP
+outside=$(grep -v '^/usr/' "$scratch/files" | grep -v '^/$')
+[ -z "$outside" ] || fail "the package holds files outside /usr: $outside"
+
+# The control data: the project's version, and the packages of the libraries
+# the programs link (ncursesw and tinfo for the screens, the C and C++
+# runtimes).
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vantorel ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version), not $version-1"
+depends=$(field Depends)
+# Each library a packaged program needs comes from a package named there.
+for program in $programs; do
+  for soname in $(readelf -d "$package_build/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    owner=$(dpkg -S "*/$soname" 2>/dev/null | sed -n '1s/[:,].*//p')
+    [ -n "$owner" ] || { fail "no package holds $soname, which $program needs"; continue; }
+    echo "$depends" | tr ',' '\n' | grep -q "^ *$owner\( \|$\)" ||
+      fail "$program needs $soname of $owner, which Depends lacks: $depends"
+  done
+done
+echo "Depends: $depends"
+
+# Unpacked into a root of its own, its vantorun runs the demo and writes the
+# bulletin the suite's own build writes.
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+run_demo "$root/usr/bin/vantorun" "$scratch/packaged"
+status=$?
+[ "$status" -eq 0 ] || fail "the packaged vantorun ended with $status: $(cat "$scratch/packaged.out")"
+run_demo "$build_dir/vantorun" "$scratch/built"
+bulletin=C/WC30/DISP/HELLO9.BBS
+grep -q "The list of Carrier Droppings" "$scratch/packaged/$bulletin" 2>/dev/null ||
+  fail "the packaged vantorun wrote no bulletin"
+cmp -s "$scratch/packaged/$bulletin" "$scratch/built/$bulletin" ||
+  fail "the packaged vantorun's bulletin differs from the suite's build"
+# The packaged vantoview writes the web page of that bulletin as the built one does.
+if [ -x "$root/usr/bin/vantoview" ]; then
+  "$root/usr/bin/vantoview" --html "$scratch/packaged/$bulletin" >"$scratch/packaged.html" ||
+    fail "the packaged vantoview --html failed"
+  "$build_dir/vantoview" --html "$scratch/packaged/$bulletin" >"$scratch/built.html"
+  grep -q "<title>HELLO9.BBS</title>" "$scratch/packaged.html" ||
+    fail "the packaged vantoview wrote no page titled HELLO9.BBS"
+  cmp -s "$scratch/packaged.html" "$scratch/built.html" ||
+    fail "the packaged vantoview's page differs from the built one's"
+fi
+# Its vantoset finds the help the package holds.
+if [ -x "$root/usr/bin/vantoset" ] && [ -e "$root/usr/share/vantorel/VANTOSET.HLP" ]; then
+  expect_help_found "$root/usr/bin/vantoset"
+fi
+for program in $programs; do
+  said=$("$root/usr/bin/$program" --version 2>&1)
+  [ "$said" = "$program (Vantorel) $version" ] || fail "the packaged $program --version says '$said'"
+done
+
+[ "$failed" -eq 0 ] && echo "the package holds and runs: $programs"
+exit "$failed"
