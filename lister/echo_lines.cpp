@@ -1,6 +1,9 @@
 #include "lister/echo_lines.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
@@ -8,17 +11,45 @@ namespace {
 constexpr char BEL = '\a';
 constexpr char ESC = '\x1b';
 
-// Copies a value into its room; false when it holds an ESC or a BEL. Values
-// are short: one pass that copies and looks costs less than a library call
-// for each.
-bool copyPlain(std::string_view value, char* room) {
-  bool plain = true;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    room[i] = c;
-    plain &= (c != ESC) & (c != BEL);
+// Copies a value of at most VALUE_ROOM bytes into its room with two copies
+// of a fixed size that may overlap, which the compiler turns into a pair of
+// loads and stores each: no loop over the bytes and no library call.
+VANTOREL_ALWAYS_INLINE void copyShort(std::string_view value, char* room) {
+  const char* from = value.data();
+  const std::size_t n = value.size();
+  if (n >= 16) {
+    std::memcpy(room, from, 16);
+    std::memcpy(room + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(room, from, 8);
+    std::memcpy(room + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(room, from, 4);
+    std::memcpy(room + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    room[0] = from[0];
+    room[n / 2] = from[n / 2];
+    room[n - 1] = from[n - 1];
   }
-  return plain;
+}
+
+// Whether the first n bytes of a room hold no ESC and no BEL. The whole room
+// is looked at at once; what lies past the value (left from earlier lines)
+// is masked off.
+VANTOREL_ALWAYS_INLINE bool plainRoom(const char* room, std::size_t n) {
+  static_assert(EchoLines::VALUE_ROOM == 32);
+  using Scan = bytes::Baseline;
+  std::uint64_t bits = 0;
+  for (std::size_t at = 0; at < 32; at += Scan::WIDTH) {
+    const auto v = bytes::load<Scan::WIDTH>(room + at);
+    bits |= Scan::bitsOf(bytes::is<Scan::WIDTH>(v, ESC) | bytes::is<Scan::WIDTH>(v, BEL)) << at;
+  }
+  return (bits & ((std::uint64_t{1} << n) - 1)) == 0;
+}
+
+VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
+  copyShort(value, room);
+  return plainRoom(room, value.size());
 }
 
 }  // namespace

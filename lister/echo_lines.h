@@ -52,8 +52,10 @@ class EchoLines {
   void draw();
   bool empty() const { return count_ == 0; }
 
- private:
+  // The longest value kept; a longer one is printed at once.
   static constexpr std::size_t VALUE_ROOM = 32;
+
+ private:
   struct Line {
     const Format* format = nullptr;
     std::uint8_t lengths[2] = {};
