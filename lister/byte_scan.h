@@ -45,6 +45,41 @@ VANTOREL_ALWAYS_INLINE Matches<N> is(Bytes<N> v, char c) {
   return reinterpret_cast<Matches<N>>(v == static_cast<std::uint8_t>(c));
 }
 
+// Copies n bytes, at most MAX (32 at most), with two copies of a fixed size
+// that may overlap, which the compiler turns into a pair of loads and stores
+// each: no loop over the bytes and no library call, for the short texts of a
+// line. Copies wider than MAX are not even built.
+template <std::size_t MAX>
+VANTOREL_ALWAYS_INLINE void copyShort(char* to, const char* from, std::size_t n) {
+  static_assert(MAX <= 32);
+  if constexpr (MAX >= 16) {
+    if (n >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+      return;
+    }
+  }
+  if constexpr (MAX >= 8) {
+    if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+      return;
+    }
+  }
+  if constexpr (MAX >= 4) {
+    if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+      return;
+    }
+  }
+  if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // The plain form, for any target: bit i for byte i.
 template <std::size_t N>
 VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {

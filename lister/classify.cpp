@@ -13,7 +13,7 @@ namespace {
 template <std::size_t N>
 void setField(char (&field)[N], std::string_view text) {
   const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
-  if (length > 0) std::memcpy(field, text.data(), length);
+  bytes::copyShort<N - 1>(field, text.data(), length);
   field[length] = '\0';
 }
 
@@ -34,8 +34,9 @@ void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
   while (from > 0 && end - from < N - 1 && isDigit(line[from - 1])) --from;
   const std::size_t digits = end - from;
   const std::size_t pad = digits < SPEED_WIDTH ? SPEED_WIDTH - digits : 0;
-  std::memset(field, ' ', pad);
-  std::memcpy(field + pad, line.data() + from, digits);
+  static_assert(N > SPEED_WIDTH);
+  std::memset(field, ' ', SPEED_WIDTH);
+  bytes::copyShort<N - 1>(field + pad, line.data() + from, digits);
   field[pad + digits] = '\0';
 }
 

@@ -11,28 +11,6 @@ namespace {
 constexpr char BEL = '\a';
 constexpr char ESC = '\x1b';
 
-// Copies a value of at most VALUE_ROOM bytes into its room with two copies
-// of a fixed size that may overlap, which the compiler turns into a pair of
-// loads and stores each: no loop over the bytes and no library call.
-VANTOREL_ALWAYS_INLINE void copyShort(std::string_view value, char* room) {
-  const char* from = value.data();
-  const std::size_t n = value.size();
-  if (n >= 16) {
-    std::memcpy(room, from, 16);
-    std::memcpy(room + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(room, from, 8);
-    std::memcpy(room + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(room, from, 4);
-    std::memcpy(room + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    room[0] = from[0];
-    room[n / 2] = from[n / 2];
-    room[n - 1] = from[n - 1];
-  }
-}
-
 // Whether the first n bytes of a room hold no ESC and no BEL. The whole room
 // is looked at at once; what lies past the value (left from earlier lines)
 // is masked off.
@@ -48,7 +26,7 @@ VANTOREL_ALWAYS_INLINE bool plainRoom(const char* room, std::size_t n) {
 }
 
 VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
-  copyShort(value, room);
+  bytes::copyShort<EchoLines::VALUE_ROOM>(room, value.data(), value.size());
   return plainRoom(room, value.size());
 }
 
