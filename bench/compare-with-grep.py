@@ -15,7 +15,8 @@ Every command writes its standard output to a regular file: GNU grep stops at
 the first match when its output is /dev/null, which would flatter it.
 
 With --baseline BINARY an earlier vantorun runs in the same turns on the
-same tree, so that a change can be judged against it side by side.
+same tree, on the terminal too, so that a change can be judged against it
+side by side.
 
 The same "vantorun 001 F" also runs on a terminal: in a pane of tmux (a
 terminal emulator on a pseudo-terminal, 80 x 25, TERM=xterm-256color) it
@@ -80,10 +81,10 @@ def measure(argv, cwd, env, out_path):
 # turns, each spawned alike; the wall times go to a file, one line each.
 PANE_TIMER = r"""
 import os, sys, time
-vantorun, runs, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-def timed(actions):
+runs, out, programs = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+def timed(program, actions):
     start = time.perf_counter()
-    pid = os.posix_spawn(vantorun, [vantorun, "001", "F"], os.environ, file_actions=actions)
+    pid = os.posix_spawn(program, [program, "001", "F"], os.environ, file_actions=actions)
     _, status, usage = os.wait4(pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(1)
@@ -92,18 +93,19 @@ alone = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
          (os.POSIX_SPAWN_OPEN, 1, out + ".stdout", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
 lines = []
 for _ in range(runs):
-    lines.append("terminal " + timed([]))
-    lines.append("alone " + timed(alone))
+    for n, program in enumerate(programs):
+        lines.append("%d terminal %s" % (n, timed(program, [])))
+        lines.append("%d alone %s" % (n, timed(program, alone)))
 with open(out + ".part", "w") as f:
     f.write("\n".join(lines) + "\n")
 os.rename(out + ".part", out)
 """
 
 
-def times_in_a_pane(vantorun, tree, env, runs, work):
-    """The lister's wall and processor times on a tmux pane's terminal
-    (80 x 25, TERM=xterm-256color) and without a terminal, in turns; None
-    without tmux."""
+def times_in_a_pane(programs, tree, env, runs, work):
+    """The wall and processor times of each lister on a tmux pane's terminal
+    (80 x 25, TERM=xterm-256color) and without a terminal, all in turns: a
+    list of dictionaries, one for each program; None without tmux."""
     tmux = shutil.which("tmux")
     if tmux is None:
         return None
@@ -114,25 +116,25 @@ def times_in_a_pane(vantorun, tree, env, runs, work):
         f.write(PANE_TIMER)
     if os.path.exists(out):
         os.remove(out)
-    command = "cd %s && env VANTOREL_DRIVE_C=%s TERM=xterm-256color LANG=C.UTF-8 %s %s %s %d %s" % (
+    command = "cd %s && env VANTOREL_DRIVE_C=%s TERM=xterm-256color LANG=C.UTF-8 %s %s %d %s %s" % (
         shlex.quote(tree), shlex.quote(env["VANTOREL_DRIVE_C"]), shlex.quote(sys.executable),
-        shlex.quote(timer), shlex.quote(vantorun), runs, shlex.quote(out))
+        shlex.quote(timer), runs, shlex.quote(out), " ".join(shlex.quote(p) for p in programs))
     subprocess.run([tmux, "-S", socket, "-f", os.devnull, "new-session", "-d", "-x", "80", "-y", "25",
                     command + "; sleep 600"], check=True)
     try:
-        deadline = time.time() + 60 + runs * 10
+        deadline = time.time() + 60 + runs * 10 * len(programs)
         while not os.path.exists(out) and time.time() < deadline:
             time.sleep(0.2)
     finally:
         subprocess.run([tmux, "-S", socket, "kill-server"], stderr=subprocess.DEVNULL)
     if not os.path.exists(out):
         sys.exit("the runs in the tmux pane did not finish")
-    times = {"terminal": [], "alone": [], "terminal cpu": [], "alone cpu": []}
+    times = [{"terminal": [], "alone": [], "terminal cpu": [], "alone cpu": []} for _ in programs]
     with open(out) as f:
         for line in f:
-            name, wall, cpu = line.split()
-            times[name].append(float(wall))
-            times[name + " cpu"].append(float(cpu))
+            n, name, wall, cpu = line.split()
+            times[int(n)][name].append(float(wall))
+            times[int(n)][name + " cpu"].append(float(cpu))
     return times
 
 
@@ -197,14 +199,15 @@ def main():
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024
         print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
-        pane = times_in_a_pane(vantorun, tree, env, args.runs, work)
+        programs = [vantorun] + ([os.path.abspath(args.baseline)] if args.baseline else [])
+        pane = times_in_a_pane(programs, tree, env, args.runs, work)
         if pane is None:
             print("  on a terminal: not measured (no tmux)")
-        else:
-            median = {name: statistics.median(values) for name, values in pane.items()}
-            print("  in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
+        for name, times_of in zip(("vantorun", "baseline"), pane or []):
+            median = {key: statistics.median(values) for key, values in times_of.items()}
+            print("  %s in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
                   " %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
-                  % (median["terminal"] * 1000, median["alone"] * 1000,
+                  % (name, median["terminal"] * 1000, median["alone"] * 1000,
                      median["terminal"] / median["alone"], median["terminal cpu"] * 1000,
                      median["alone cpu"] * 1000, median["terminal cpu"] / median["alone cpu"]))
         met = to_grep <= GOAL_RATIO[kind] and peak < GOAL_MEMORY_MIB
