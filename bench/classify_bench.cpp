@@ -92,6 +92,29 @@ void takeSignOn(benchmark::State& state) {
 }
 BENCHMARK(takeSignOn);
 
+// Each kind of line the loop hands over, classified and taken as the run
+// takes it.
+void classifyAndTake(benchmark::State& state) {
+  const std::string& line = CALL_LINES[static_cast<std::size_t>(state.range(0))];
+  CallerInfo caller{};
+  for (auto _ : state) {
+    switch (vantorel::classifyLine(line, caller)) {
+      case vantorel::LineKind::SignOn:
+        benchmark::DoNotOptimize(vantorel::takeSignOn(line, caller));
+        break;
+      case vantorel::LineKind::ConnectDetails:
+        vantorel::takeConnectDetails(line, caller);
+        break;
+      default:
+        break;
+    }
+    benchmark::DoNotOptimize(caller);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+// 1 sign-on, 2 connect details, 11 carrier drop
+BENCHMARK(classifyAndTake)->ArgName("line")->Arg(1)->Arg(2)->Arg(11);
+
 void writeDropLine(benchmark::State& state) {
   vantorel::ConfigRecord record{};
   vantorel::setSlot(record.detail1Code, "@0F@");

@@ -11,12 +11,14 @@ Then "vantorun 001 F" (no terminal: standard input /dev/null, standard output a
 file), grep -c "DROPPING CARRIER" and wc -l run on the same file, in turns,
 several times, and the medians, ratios and peak memory are reported.
 
-Every command writes its standard output to a regular file: GNU grep stops at
-the first match when its output is /dev/null, which would flatter it.
+Every command writes its standard output into a pipe that this script reads
+to the end, as a shell pipeline would: GNU grep stops at the first match when
+its output is /dev/null, which would flatter it.
 
-With --baseline BINARY an earlier vantorun runs in the same turns on the
-same tree, on the terminal too, so that a change can be judged against it
-side by side.
+With --baseline BINARY (more than once for several) earlier vantoruns run in
+the same turns on the same tree, so that a change can be judged against them
+side by side, on the terminal too. The order of the commands turns round from one round to the
+next, so that none always runs straight after another.
 
 The same "vantorun 001 F" also runs on a terminal: in a pane of tmux (a
 terminal emulator on a pseudo-terminal, 80 x 25, TERM=xterm-256color) it
@@ -26,7 +28,7 @@ ratio of the two is what the screens cost.
 
 usage: compare-with-grep.py BUILD_DIR [--runs N]
                             [--logs realistic:1000000,realistic:4000000,dense:1000000]
-                            [--baseline BINARY]
+                            [--baseline BINARY]...
 """
 
 import argparse
@@ -61,24 +63,32 @@ def make_tree(work, kind, lines):
     return tree, log
 
 
-def measure(argv, cwd, env, out_path):
-    """Runs one command; returns (exit code, wall seconds, peak RSS in KiB).
+def measure(argv, cwd, env, memory_path):
+    """Runs one command; returns (exit code, wall seconds, CPU seconds, peak RSS
+    in KiB). The CPU time (user and system, of the command and of the small
+    /usr/bin/time around it) is steadier than the wall time on a busy
+    machine, but leaves out the waits for the disk.
 
     The peak memory comes from /usr/bin/time: a child forked straight from
-    this script would count the script's own pages in its peak."""
-    memory_path = out_path + ".rss"
-    with open(os.devnull, "rb") as stdin, open(out_path, "wb") as stdout:
+    this script would count the script's own pages in its peak. The time runs
+    until the command has ended and its output has been read."""
+    with open(os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        code = subprocess.call([TIME, "-f", "%M", "-o", memory_path] + argv, cwd=cwd, env=env,
-                               stdin=stdin, stdout=stdout)
+        child = subprocess.Popen([TIME, "-f", "%M", "-o", memory_path] + argv, cwd=cwd, env=env,
+                                 stdin=stdin, stdout=subprocess.PIPE)
+        while child.stdout.read(1 << 16):
+            pass
+        _, status, usage = os.wait4(child.pid, 0)
         elapsed = time.perf_counter() - start
+        child.returncode = code = os.waitstatus_to_exitcode(status)
+        child.stdout.close()
     with open(memory_path) as memory:
         rss = int(memory.read().split()[-1])
-    return code, elapsed, rss
+    return code, elapsed, usage.ru_utime + usage.ru_stime, rss
 
 
-# Runs in a tmux pane: the lister on the pane's terminal and without one, in
-# turns, each spawned alike; the wall times go to a file, one line each.
+# Runs in a tmux pane: each lister on the pane's terminal and without one, in
+# turns, each spawned alike; the times go to a file, one line each.
 PANE_TIMER = r"""
 import os, sys, time
 runs, out, programs = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
@@ -93,9 +103,9 @@ alone = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
          (os.POSIX_SPAWN_OPEN, 1, out + ".stdout", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
 lines = []
 for _ in range(runs):
-    for n, program in enumerate(programs):
-        lines.append("%d terminal %s" % (n, timed(program, [])))
-        lines.append("%d alone %s" % (n, timed(program, alone)))
+    for number, program in enumerate(programs):
+        lines.append("%d terminal %s" % (number, timed(program, [])))
+        lines.append("%d alone %s" % (number, timed(program, alone)))
 with open(out + ".part", "w") as f:
     f.write("\n".join(lines) + "\n")
 os.rename(out + ".part", out)
@@ -104,8 +114,8 @@ os.rename(out + ".part", out)
 
 def times_in_a_pane(programs, tree, env, runs, work):
     """The wall and processor times of each lister on a tmux pane's terminal
-    (80 x 25, TERM=xterm-256color) and without a terminal, all in turns: a
-    list of dictionaries, one for each program; None without tmux."""
+    (80 x 25, TERM=xterm-256color) and without a terminal, all in turns: one
+    dictionary for each program; None without tmux."""
     tmux = shutil.which("tmux")
     if tmux is None:
         return None
@@ -132,18 +142,19 @@ def times_in_a_pane(programs, tree, env, runs, work):
     times = [{"terminal": [], "alone": [], "terminal cpu": [], "alone cpu": []} for _ in programs]
     with open(out) as f:
         for line in f:
-            n, name, wall, cpu = line.split()
-            times[int(n)][name].append(float(wall))
-            times[int(n)][name + " cpu"].append(float(cpu))
+            number, name, wall, cpu = line.split()
+            times[int(number)][name].append(float(wall))
+            times[int(number)][name + " cpu"].append(float(cpu))
     return times
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
-    parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "9")))
+    parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "15")))
     parser.add_argument("--logs", default="realistic:1000000,realistic:4000000,dense:1000000")
-    parser.add_argument("--baseline", help="an earlier vantorun to time alongside")
+    parser.add_argument("--baseline", action="append", default=[],
+                        help="an earlier vantorun to time alongside (may be repeated)")
     args = parser.parse_args()
 
     if not os.access(TIME, os.X_OK):
@@ -170,41 +181,50 @@ def main():
             ("grep -c", [grep, "-c", "DROPPING CARRIER", log]),
             ("wc -l", [wc, "-l", log]),
         ]
-        if args.baseline:
-            commands.insert(1, ("baseline 001 F", [os.path.abspath(args.baseline), "001", "F"]))
+        baselines = ["baseline %d 001 F" % (number + 1) if len(args.baseline) > 1
+                     else "baseline 001 F" for number in range(len(args.baseline))]
+        for number, binary in enumerate(args.baseline):
+            commands.insert(1 + number, (baselines[number], [os.path.abspath(binary), "001", "F"]))
         times = {name: [] for name, _ in commands}
+        cpu = {name: [] for name, _ in commands}
         memory = {name: 0 for name, _ in commands}
-        for _ in range(args.runs):
-            for name, argv in commands:
-                code, elapsed, rss = measure(argv, tree, env, os.path.join(work, "out.txt"))
+        for round_number in range(args.runs):
+            turn = round_number % len(commands)
+            for name, argv in commands[turn:] + commands[:turn]:
+                code, elapsed, used, rss = measure(argv, tree, env, os.path.join(work, "time.txt"))
                 if code not in (0, 1) or (name.endswith("001 F") and code != 0):
                     sys.exit("%s failed with exit code %d" % (name, code))
                 times[name].append(elapsed)
+                cpu[name].append(used)
                 memory[name] = max(memory[name], rss)
 
         size_mib = os.path.getsize(log) / (1 << 20)
         bulletin = os.path.join(tree, "C", "WC30", "DISP", "HELLO9.BBS")
         print("\n%s log: %d lines, %.1f MiB, bulletin %.1f MiB, %d runs each, in turns"
               % (kind, lines, size_mib, os.path.getsize(bulletin) / (1 << 20), args.runs))
-        print("  %-16s %10s %10s %12s" % ("command", "median ms", "min ms", "peak MiB"))
+        print("  %-16s %10s %10s %12s %12s" % ("command", "median ms", "min ms", "median CPU ms",
+                                               "peak MiB"))
         medians = {}
         for name, _ in commands:
             medians[name] = statistics.median(times[name])
-            print("  %-16s %10.1f %10.1f %12.2f" % (name, medians[name] * 1000,
-                                                    min(times[name]) * 1000, memory[name] / 1024))
-        for name in ("baseline 001 F",) if args.baseline else ():
-            print("  baseline / grep -c = %.2f   baseline / wc -l = %.2f"
-                  % (medians[name] / medians["grep -c"], medians[name] / medians["wc -l"]))
+            print("  %-16s %10.1f %10.1f %12.0f %12.2f"
+                  % (name, medians[name] * 1000, min(times[name]) * 1000,
+                     statistics.median(cpu[name]) * 1000, memory[name] / 1024))
+        for name in baselines:
+            print("  %s / grep -c = %.2f   / wc -l = %.2f"
+                  % (name.split(" 001")[0], medians[name] / medians["grep -c"],
+                     medians[name] / medians["wc -l"]))
         to_grep = medians["vantorun 001 F"] / medians["grep -c"]
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024
         print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
-        programs = [vantorun] + ([os.path.abspath(args.baseline)] if args.baseline else [])
+        programs = [vantorun] + [os.path.abspath(binary) for binary in args.baseline]
         pane = times_in_a_pane(programs, tree, env, args.runs, work)
         if pane is None:
             print("  on a terminal: not measured (no tmux)")
-        for name, times_of in zip(("vantorun", "baseline"), pane or []):
-            median = {key: statistics.median(values) for key, values in times_of.items()}
+        for name, pane_times in zip(["vantorun"] + [b.split(" 001")[0] for b in baselines],
+                                    pane or []):
+            median = {key: statistics.median(values) for key, values in pane_times.items()}
             print("  %s in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
                   " %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
                   % (name, median["terminal"] * 1000, median["alone"] * 1000,

@@ -78,8 +78,10 @@ std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view node
     readRecord(file, record);
     return file;
   }
-  // What is there but is not a regular file is not replaced either.
-  if (errno == EINVAL || errno == EISDIR) return nullptr;
+  // Only a file that is not there is created: one that is there but could
+  // not be opened for update (not a regular file, no access, no descriptor
+  // left) is never truncated.
+  if (errno != ENOENT) return nullptr;
   std::FILE* file = openRegularForUpdate(path, O_RDWR | O_CREAT | O_TRUNC, "w+");
   if (file == nullptr) return nullptr;
   // Nothing is written yet: the new file stays empty until the first save.

@@ -12,6 +12,7 @@ namespace vantorel {
 namespace {
 
 constexpr std::size_t BOX_INSIDE = 73;
+constexpr std::string_view NEWLINE = "\r\n";
 constexpr std::string_view COLUMN_HEADING =
     " Dropping Name               Time      Connect  ANSI MNP  Date @07@";
 // Room of the joined "first last" name column.
@@ -33,12 +34,13 @@ void appendBoxLine(std::string& out, char left, char right) {
 // A detail line is built in a buffer of its own. The texts are never cut,
 // only padded, and each is bounded by the slot it comes from (slotText never
 // reads past it), so the longest line there can be fits.
-constexpr std::string_view DETAIL_LINE_END = " @07@    \n";
+constexpr std::string_view DETAIL_LINE_END = " @07@    \r\n";
 constexpr std::size_t widest(std::size_t room, std::size_t width) {
   return room > width ? room : width;
 }
 constexpr std::size_t DETAIL_LINE_ROOM = 128;
-static_assert(widest(sizeof ConfigRecord{}.detail1Code, 6) + 6 + widest(NAME_COLUMN_ROOM, 26) + 1 +
+static_assert(2 * widest(sizeof ConfigRecord{}.detail1Code, 6) + 6 + widest(NAME_COLUMN_ROOM, 26) +
+                  1 +
                   widest(sizeof CallerInfo{}.dropTime, 6) + 1 +
                   widest(sizeof CallerInfo{}.connectSpeed, 10) + 1 +
                   widest(sizeof CallerInfo{}.ansiFlag, 4) + 1 +
@@ -99,54 +101,29 @@ static_assert(sizeof CallerInfo{}.firstName == 16 && sizeof CallerInfo{}.lastNam
               sizeof CallerInfo{}.ansiFlag == 6 && sizeof CallerInfo{}.mnpFlag == 2 &&
               sizeof CallerInfo{}.dropTime == 6);
 
-std::string_view detailCode(const ConfigRecord& record, int dropCount) {
-  switch (dropCount) {
-    case 1:
-    case 4:
-      return slotText(record.detail1Code);
-    case 2:
-    case 5:
-      return slotText(record.detail2Code);
-    default:
-      return slotText(record.detail3Code);
+// Text built with LF line ends, as DOS text: each LF as CR LF.
+std::string dosText(std::string_view text) {
+  std::string dos;
+  dos.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') dos.push_back('\r');
+    dos.push_back(c);
   }
+  return dos;
 }
 
-}  // namespace
-
-void BulletinWriter::begin(std::string& out, const ConfigRecord& record) {
-  record_ = record;
-  dropCount_ = 0;
-  std::string line;
-  line.append(slotText(record.sysopCode));
-  line.append("  SysOp ");
-  line.append(slotText(record.sysopFirstName));
-  line.push_back(' ');
-  line.append(slotText(record.sysopLastName));
-  line.append("@07@");
-  setSlot(sysopLine_, line);
-  setSlot(headerCopy_, slotText(record.headerCode));
-  setSlot(headingCopy_, slotText(record.headingCode));
-  writePageHeader(out, true);
-  pageLines_ = PAGE_HEADER_LINES;
+// A code of the record as the pages use it: kept in a slot of its own size,
+// so a code that fills its slot loses its last character.
+template <std::size_t N>
+std::string_view codeOf(const char (&slot)[N]) {
+  return slotText(slot).substr(0, N - 1);
 }
 
-void BulletinWriter::addDrop(std::string& out, const CallerInfo& caller) {
-  ++dropCount_;
-  writeDropLine(out, caller);
-}
-
-void BulletinWriter::finish(std::string& out) {
-  while (pageLines_ < PAGE_END_LINE) {
-    out.push_back('\n');
-    ++pageLines_;
-  }
-  writePageFooter(out);
-}
-
-void BulletinWriter::writePageHeader(std::string& out, bool firstPage) const {
-  const std::string_view header = slotText(headerCopy_);
-  out.append("@07@@CLS@\n");
+// A page header with LF line ends. The first page's differs from the later
+// ones in two blanks.
+std::string pageHeader(const ConfigRecord& record, bool firstPage) {
+  const std::string_view header = codeOf(record.headerCode);
+  std::string out = "@07@@CLS@\n";
 
   out.append("   ");
   out.append(header);
@@ -157,9 +134,9 @@ void BulletinWriter::writePageHeader(std::string& out, bool firstPage) const {
   out.append(header);
   out.push_back(BOX_VERTICAL);
   out.append(" The list of Carrier Droppings for");
-  padLeft(out, slotText(record_.bbsName), 25);
+  padLeft(out, slotText(record.bbsName), 25);
   out.append(" Node ");
-  padLeft(out, slotText(record_.nodeId), 4);
+  padLeft(out, slotText(record.nodeId), 4);
   out.append("    ");
   out.push_back(BOX_VERTICAL);
   out.append("@07@ \n");
@@ -170,13 +147,71 @@ void BulletinWriter::writePageHeader(std::string& out, bool firstPage) const {
   out.push_back('\n');
 
   out.append(firstPage ? "      " : "       ");
-  out.append(slotText(headingCopy_));
+  out.append(codeOf(record.headingCode));
   out.append(COLUMN_HEADING);
   out.push_back('\n');
+  return out;
+}
+
+// The most the sysop credit of a footer keeps.
+constexpr std::size_t SYSOP_LINE_ROOM = 59;
+
+// The page footer with LF line ends; the sysop names are already trimmed.
+std::string pageFooter(const ConfigRecord& record) {
+  std::string sysopLine(slotText(record.sysopCode));
+  sysopLine.append("  SysOp ");
+  sysopLine.append(slotText(record.sysopFirstName));
+  sysopLine.push_back(' ');
+  sysopLine.append(slotText(record.sysopLastName));
+  sysopLine.append("@07@");
+  std::string out = "@08@ ";
+  out.append(MAKER_NAME);
+  out.push_back(' ');
+  out.append(MAKER_PHONE);
+  out.append("   ");
+  out.append(std::string_view(sysopLine).substr(0, SYSOP_LINE_ROOM));
+  out.append(" \n");
+  return out;
+}
+
+// "%-6s %4s " for a detail code: the code in its column, a blank, four blanks
+// for the empty column and a blank.
+std::string detailStart(std::string_view code) {
+  std::string start(code);
+  if (start.size() < 6) start.append(6 - start.size(), ' ');
+  start.append(6, ' ');
+  return dosText(start);
+}
+
+}  // namespace
+
+void BulletinWriter::begin(std::string& out, const ConfigRecord& record) {
+  dropCount_ = 0;
+  laterHeader_ = dosText(pageHeader(record, false));
+  footer_ = dosText(pageFooter(record));
+  // The colours go first, second, third, and so on in turn.
+  detailStart_[0] = detailStart(slotText(record.detail1Code));
+  detailStart_[1] = detailStart(slotText(record.detail2Code));
+  detailStart_[2] = detailStart(slotText(record.detail3Code));
+  out.append(dosText(pageHeader(record, true)));
+  pageLines_ = PAGE_HEADER_LINES;
+}
+
+void BulletinWriter::addDrop(std::string& out, const CallerInfo& caller) {
+  ++dropCount_;
+  writeDropLine(out, caller);
+}
+
+void BulletinWriter::finish(std::string& out) {
+  while (pageLines_ < PAGE_END_LINE) {
+    out.append(NEWLINE);
+    ++pageLines_;
+  }
+  out.append(footer_);
 }
 
 void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
-  const std::string_view code = detailCode(record_, dropCount_);
+  const std::string& start = detailStart_[(dropCount_ - 1) % 3];
   if (dropCount_ >= 6) dropCount_ = 0;
 
   const CallerTexts texts(caller);
@@ -194,8 +229,8 @@ void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
   // and added to the page at once.
   char line[DETAIL_LINE_ROOM];
   std::memset(line, ' ', sizeof line);
-  std::size_t at = place(line, 0, code, 6, Align::Left);
-  at += 6;  // a blank, "%4s" of four blanks, a blank
+  std::memcpy(line, start.data(), start.size());
+  std::size_t at = start.size();
   at = place(line, at, std::string_view(name, length), 26, Align::Left) + 1;
   at = place(line, at, texts.dropTime(), 6, Align::Left) + 1;
   at = place(line, at, texts.connectSpeed(), 10, Align::Right) + 1;
@@ -206,20 +241,10 @@ void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
   out.append(line, at);
 
   if (++pageLines_ >= PAGE_END_LINE) {
-    writePageFooter(out);
-    writePageHeader(out, false);
+    out.append(footer_);
+    out.append(laterHeader_);
     pageLines_ = PAGE_HEADER_LINES;
   }
-}
-
-void BulletinWriter::writePageFooter(std::string& out) const {
-  out.append("@08@ ");
-  out.append(MAKER_NAME);
-  out.push_back(' ');
-  out.append(MAKER_PHONE);
-  out.append("   ");
-  out.append(slotText(sysopLine_));
-  out.append(" \n");
 }
 
 }  // namespace vantorel

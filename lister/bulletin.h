@@ -12,8 +12,10 @@
 // The first header of a run differs from the later ones in two blanks: one
 // after its top box line, and six (not seven) before its column heading.
 //
-// The writers append text with "\n" line ends to a string; the run passes it
-// on to the file, whose writer turns each "\n" into CR LF.
+// The writers append DOS text to a string, ready for the file as it stands:
+// every line ends in CR LF, and so does every LF the record's texts hold (as a
+// text writer turning each LF into CR LF would have it). The parts that are
+// the same on every page are built once, in begin().
 #pragma once
 
 #include <string>
@@ -58,16 +60,15 @@ class BulletinWriter {
   void finish(std::string& out);
 
  private:
-  ConfigRecord record_{};
   int pageLines_ = 0;  // lines counted on the current page
   int dropCount_ = 0;  // picks the detail colour
-  char headerCopy_[6] = {};
-  char headingCopy_[6] = {};
-  char sysopLine_[60] = {};  // sysopCode "  SysOp " first last "@07@"
+  std::string laterHeader_;  // the header of every page but the first
+  std::string footer_;
+  // The start of a detail line in each of the three colours: the code in its
+  // column and the empty column after it.
+  std::string detailStart_[3];
 
-  void writePageHeader(std::string& out, bool firstPage) const;
   void writeDropLine(std::string& out, const CallerInfo& caller);
-  void writePageFooter(std::string& out) const;
 };
 
 }  // namespace vantorel

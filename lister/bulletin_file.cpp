@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -167,6 +168,42 @@ int takeLock(const std::string& target) {
   return fd;
 }
 
+// --- letting the old bulletin go -----------------------------------------------
+// The rename takes the old bulletin's last name away, and the file system then
+// frees its blocks, which for a bulletin of megabytes takes milliseconds (a
+// disk that is told of every freed block takes longer). The run holds the old
+// file open across the rename and the directory's sync, so that neither waits
+// for that, and leaves the last close to a process of its own that nobody
+// waits for. Until that close the file is an open file without a name, which
+// the file system frees after a crash too; the new bulletin is in place and on
+// the disk before any of it.
+
+// An open descriptor of the bulletin about to be replaced, or -1 when there
+// is none (or it cannot be opened, when the rename frees it itself).
+int holdOldFile(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+// Closes the old bulletin's last descriptor in a grandchild that outlives the
+// run. The child between them lets go of every other file first (the run's
+// output, which cron reads to its end, and the lock, which the next run waits
+// for), so the grandchild it makes holds the old bulletin alone; the child
+// ends at once, so no process is left for the run to wait for or reap. Where
+// no process can be made the run closes the file itself.
+void releaseOldFile(int fd) {
+  if (fd < 0) return;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (fd > 0) close_range(0, static_cast<unsigned>(fd) - 1, 0);
+    close_range(static_cast<unsigned>(fd) + 1, ~0u, 0);
+    if (fork() == 0) ::close(fd);  // the freeing happens here
+    _exit(0);
+  }
+  ::close(fd);
+  if (child > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
 }  // namespace
 
 BulletinFile::~BulletinFile() { abandon(); }
@@ -317,7 +354,11 @@ bool BulletinFile::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return fail();
-  if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0) return fail();
+  const int oldFile = holdOldFile(targetPath_);
+  if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
+    if (oldFile >= 0) ::close(oldFile);
+    return fail();
+  }
   forgetTempFile();
   // Make the rename itself last; a directory that cannot be synced (some file
   // systems refuse) does not undo a bulletin that is already in place.
@@ -327,6 +368,7 @@ bool BulletinFile::commit() {
     ::close(dirFd);
   }
   closeFile();
+  releaseOldFile(oldFile);
   return true;
 }
 

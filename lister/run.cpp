@@ -16,10 +16,11 @@
 namespace vantorel {
 namespace {
 
-// Bulletin text is handed to the file's writer in batches of about this size.
-constexpr std::size_t PENDING_TEXT_BATCH = 16 * 1024;
-// About every MiB of bulletin text.
-constexpr std::int64_t WRITEBACK_BATCHES = 64;
+// Bulletin text is handed to the file's writer in batches of about this size,
+// each big enough to go to the file at once.
+constexpr std::size_t PENDING_TEXT_BATCH = DosTextWriter::BLOCK_SIZE;
+// About every 256 KiB of bulletin text.
+constexpr std::int64_t WRITEBACK_BATCHES = 4;
 constexpr std::size_t NODE_ID_ROOM = 3;
 
 [[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
@@ -91,10 +92,17 @@ void openBulletin(RunState& state) {
 // little left to wait for.
 void passOnText(RunState& state) {
   DosTextWriter& writer = state.bulletin.writer();
-  writer.write(state.pendingText);
+  writer.writeRaw(state.pendingText);  // DOS text already
   state.pendingText.clear();
   if (writer.failed()) unableToWrite(state, writer.errorNumber());
   if (++state.batchesPassedOn % WRITEBACK_BATCHES == 0) state.bulletin.startWriteback();
+}
+
+// A caller field's text for the echo, as slotText gives it; found with the
+// library's search, as the loop does this for every sign-on and drop.
+template <std::size_t N>
+std::string_view echoText(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
 }
 
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
@@ -120,7 +128,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
     case LineKind::SignOn:
       switch (takeSignOn(line, state.caller)) {
         case SignOnResult::CallerTaken:
-          echo.signedOn(slotText(state.caller.firstName), slotText(state.caller.lastName));
+          echo.signedOn(echoText(state.caller.firstName), echoText(state.caller.lastName));
           break;
         case SignOnResult::SpeedTaken:
           break;
@@ -132,7 +140,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
       takeConnectDetails(line, state.caller);
       break;
     case LineKind::CarrierDrop:
-      echo.droppedCarrier(slotText(state.caller.dropTime));
+      echo.droppedCarrier(echoText(state.caller.dropTime));
       state.pages.addDrop(state.pendingText, state.caller);
       if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
       break;

@@ -1,7 +1,10 @@
 // The bulletin file on its own, in child processes that end as a killed run
 // would.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +103,34 @@ TEST(BulletinFile, NamedNewFileTakesTheOldOnesPlace) {
   ASSERT_TRUE(file.commit());
   EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\nNEW\r\n");
   EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
+}
+
+// The old bulletin's blocks are freed by a process of their own, which must
+// hold none of the run's other files: not the lock the next run waits for, and
+// not the run's output, which cron reads until every holder has closed it.
+TEST(BulletinFile, ReplacedBulletinIsLetGoWithoutTheRunsOtherFiles) {
+  TempDir dir;
+  const std::string old(16 << 20, 'x');  // takes a while to free
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appending" : "replacing");
+    dir.write("HELLO9.BBS", old);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    BulletinFile file;
+    ASSERT_EQ(file.open(dir.file("HELLO9.BBS"), append), BulletinOpen::Opened);
+    file.writer().write("NEW\n");
+    ASSERT_TRUE(file.commit());
+    close(output[1]);
+    pollfd end{output[0], POLLIN, 0};
+    EXPECT_EQ(poll(&end, 1, 0), 1);
+    EXPECT_NE(end.revents & POLLHUP, 0) << "the output is still held open";
+    close(output[0]);
+    const int lock = open(dir.file(".HELLO9.BBS.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0) << "the lock is still held";
+    close(lock);
+    EXPECT_EQ(dir.read("HELLO9.BBS"), (append ? old : "") + "NEW\r\n");
+  }
 }
 
 // Where a killed run could leave a named temp file (a file system without

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ CallerInfo johnSmith() {
   return caller;
 }
 
-// The page writer's part of a run: begun, one drop after another, finished.
-// The sysop names are trimmed as the run does.
+// The page writer's part of a run: begun, one drop after another, finished,
+// with LF line ends for the comparisons. The sysop names are trimmed as the
+// run does. The writer's text is DOS text: every LF follows a CR.
 std::string bulletinFor(ConfigRecord record, int drops, const CallerInfo& caller = johnSmith()) {
   setSlot(record.sysopFirstName, "Carrier");
   setSlot(record.sysopLastName, "Dropper");
@@ -38,7 +40,17 @@ std::string bulletinFor(ConfigRecord record, int drops, const CallerInfo& caller
   writer.begin(out, record);
   for (int i = 0; i < drops; ++i) writer.addDrop(out, caller);
   writer.finish(out);
-  return out;
+  std::string lines;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') {
+      lines.push_back('\n');
+      ++i;
+      continue;
+    }
+    EXPECT_NE(out[i], '\n') << "an LF without its CR at " << i;
+    lines.push_back(out[i]);
+  }
+  return lines;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -159,6 +171,31 @@ TEST(BulletinPages, LongNamesWidenTheLineAndStopAtTwentyNine) {
     const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 1, caller));
     EXPECT_EQ(lines[5], "@0F@        " + test.nameColumn + " 14:31        2400    Y   Y 01-15-93 @07@    \n");
   }
+}
+
+// An LF in a text of the record counts as one character where the texts are
+// padded and cut, and reaches the file as CR LF, as every line end does. A
+// header code that fills its slot loses its last character (a detail code
+// does not), and the sysop credit stops at 59.
+TEST(BulletinPages, RecordTextsKeepTheirWidthsAndTheirLineEnds) {
+  ConfigRecord record = savedRecord();
+  setSlot(record.bbsName, "MY\nBBS");
+  std::memcpy(record.detail1Code, "@0\nF@X", 6);
+  std::memcpy(record.headerCode, "@7\n8@X", 6);
+  setSlot(record.sysopCode, "@0C@");
+  BulletinWriter writer;
+  std::string out;
+  setSlot(record.sysopFirstName, std::string(15, 'F'));
+  setSlot(record.sysopLastName, std::string(25, 'L'));
+  writer.begin(out, record);
+  writer.addDrop(out, johnSmith());
+  writer.finish(out);
+  EXPECT_NE(out.find("   @7\r\n8@\xBA The list of Carrier Droppings for" + std::string(19, ' ') +
+                     "MY\r\nBBS Node  001    \xBA@07@ \r\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("\r\n@0\r\nF@X      JOHN SMITH"), std::string::npos);
+  const std::string sysopLine = "@0C@  SysOp " + std::string(15, 'F') + " " + std::string(25, 'L') + "@07@";
+  EXPECT_TRUE(out.ends_with("   " + sysopLine.substr(0, 59) + " \r\n"));
 }
 
 }  // namespace
