@@ -225,10 +225,15 @@ def main():
         for name, pane_times in zip(["vantorun"] + [b.split(" 001")[0] for b in baselines],
                                     pane or []):
             median = {key: statistics.median(values) for key, values in pane_times.items()}
+            # Each run on the terminal over the run without one just after
+            # it: steadier than the ratio of the medians when the load of
+            # the machine changes during the rounds.
+            paired = statistics.median(
+                on / off for on, off in zip(pane_times["terminal"], pane_times["alone"]))
             print("  %s in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
-                  " %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
+                  " %.2f, run by run %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
                   % (name, median["terminal"] * 1000, median["alone"] * 1000,
-                     median["terminal"] / median["alone"], median["terminal cpu"] * 1000,
+                     median["terminal"] / median["alone"], paired, median["terminal cpu"] * 1000,
                      median["alone cpu"] * 1000, median["terminal cpu"] / median["alone cpu"]))
         met = to_grep <= GOAL_RATIO[kind] and peak < GOAL_MEMORY_MIB
         print("  goal (<= %.1f x grep -c, < %.0f MiB): %s"
