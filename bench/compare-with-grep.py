@@ -17,7 +17,7 @@ its output is /dev/null, which would flatter it.
 
 With --baseline BINARY (more than once for several) earlier vantoruns run in
 the same turns on the same tree, so that a change can be judged against them
-side by side. The order of the commands turns round from one round to the
+side by side, on the terminal too. The order of the commands turns round from one round to the
 next, so that none always runs straight after another.
 
 The same "vantorun 001 F" also runs on a terminal: in a pane of tmux (a
@@ -87,14 +87,14 @@ def measure(argv, cwd, env, memory_path):
     return code, elapsed, usage.ru_utime + usage.ru_stime, rss
 
 
-# Runs in a tmux pane: the lister on the pane's terminal and without one, in
-# turns, each spawned alike; the wall times go to a file, one line each.
+# Runs in a tmux pane: each lister on the pane's terminal and without one, in
+# turns, each spawned alike; the times go to a file, one line each.
 PANE_TIMER = r"""
 import os, sys, time
-vantorun, runs, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-def timed(actions):
+runs, out, programs = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+def timed(program, actions):
     start = time.perf_counter()
-    pid = os.posix_spawn(vantorun, [vantorun, "001", "F"], os.environ, file_actions=actions)
+    pid = os.posix_spawn(program, [program, "001", "F"], os.environ, file_actions=actions)
     _, status, usage = os.wait4(pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(1)
@@ -103,18 +103,19 @@ alone = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
          (os.POSIX_SPAWN_OPEN, 1, out + ".stdout", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)]
 lines = []
 for _ in range(runs):
-    lines.append("terminal " + timed([]))
-    lines.append("alone " + timed(alone))
+    for number, program in enumerate(programs):
+        lines.append("%d terminal %s" % (number, timed(program, [])))
+        lines.append("%d alone %s" % (number, timed(program, alone)))
 with open(out + ".part", "w") as f:
     f.write("\n".join(lines) + "\n")
 os.rename(out + ".part", out)
 """
 
 
-def times_in_a_pane(vantorun, tree, env, runs, work):
-    """The lister's wall and processor times on a tmux pane's terminal
-    (80 x 25, TERM=xterm-256color) and without a terminal, in turns; None
-    without tmux."""
+def times_in_a_pane(programs, tree, env, runs, work):
+    """The wall and processor times of each lister on a tmux pane's terminal
+    (80 x 25, TERM=xterm-256color) and without a terminal, all in turns: one
+    dictionary for each program; None without tmux."""
     tmux = shutil.which("tmux")
     if tmux is None:
         return None
@@ -125,25 +126,25 @@ def times_in_a_pane(vantorun, tree, env, runs, work):
         f.write(PANE_TIMER)
     if os.path.exists(out):
         os.remove(out)
-    command = "cd %s && env VANTOREL_DRIVE_C=%s TERM=xterm-256color LANG=C.UTF-8 %s %s %s %d %s" % (
+    command = "cd %s && env VANTOREL_DRIVE_C=%s TERM=xterm-256color LANG=C.UTF-8 %s %s %d %s %s" % (
         shlex.quote(tree), shlex.quote(env["VANTOREL_DRIVE_C"]), shlex.quote(sys.executable),
-        shlex.quote(timer), shlex.quote(vantorun), runs, shlex.quote(out))
+        shlex.quote(timer), runs, shlex.quote(out), " ".join(shlex.quote(p) for p in programs))
     subprocess.run([tmux, "-S", socket, "-f", os.devnull, "new-session", "-d", "-x", "80", "-y", "25",
                     command + "; sleep 600"], check=True)
     try:
-        deadline = time.time() + 60 + runs * 10
+        deadline = time.time() + 60 + runs * 10 * len(programs)
         while not os.path.exists(out) and time.time() < deadline:
             time.sleep(0.2)
     finally:
         subprocess.run([tmux, "-S", socket, "kill-server"], stderr=subprocess.DEVNULL)
     if not os.path.exists(out):
         sys.exit("the runs in the tmux pane did not finish")
-    times = {"terminal": [], "alone": [], "terminal cpu": [], "alone cpu": []}
+    times = [{"terminal": [], "alone": [], "terminal cpu": [], "alone cpu": []} for _ in programs]
     with open(out) as f:
         for line in f:
-            name, wall, cpu = line.split()
-            times[name].append(float(wall))
-            times[name + " cpu"].append(float(cpu))
+            number, name, wall, cpu = line.split()
+            times[int(number)][name].append(float(wall))
+            times[int(number)][name + " cpu"].append(float(cpu))
     return times
 
 
@@ -217,15 +218,22 @@ def main():
         to_wc = medians["vantorun 001 F"] / medians["wc -l"]
         peak = memory["vantorun 001 F"] / 1024
         print("  vantorun / grep -c = %.2f   vantorun / wc -l = %.2f" % (to_grep, to_wc))
-        pane = times_in_a_pane(vantorun, tree, env, args.runs, work)
+        programs = [vantorun] + [os.path.abspath(binary) for binary in args.baseline]
+        pane = times_in_a_pane(programs, tree, env, args.runs, work)
         if pane is None:
             print("  on a terminal: not measured (no tmux)")
-        else:
-            median = {name: statistics.median(values) for name, values in pane.items()}
-            print("  in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
-                  " %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
-                  % (median["terminal"] * 1000, median["alone"] * 1000,
-                     median["terminal"] / median["alone"], median["terminal cpu"] * 1000,
+        for name, pane_times in zip(["vantorun"] + [b.split(" 001")[0] for b in baselines],
+                                    pane or []):
+            median = {key: statistics.median(values) for key, values in pane_times.items()}
+            # Each run on the terminal over the run without one just after
+            # it: steadier than the ratio of the medians when the load of
+            # the machine changes during the rounds.
+            paired = statistics.median(
+                on / off for on, off in zip(pane_times["terminal"], pane_times["alone"]))
+            print("  %s in a tmux pane, in turns: on its terminal %.1f ms, without one %.1f ms:"
+                  " %.2f, run by run %.2f (goal <= 1.2); processor time %.1f ms and %.1f ms: %.2f"
+                  % (name, median["terminal"] * 1000, median["alone"] * 1000,
+                     median["terminal"] / median["alone"], paired, median["terminal cpu"] * 1000,
                      median["alone cpu"] * 1000, median["terminal cpu"] / median["alone cpu"]))
         met = to_grep <= GOAL_RATIO[kind] and peak < GOAL_MEMORY_MIB
         print("  goal (<= %.1f x grep -c, < %.0f MiB): %s"

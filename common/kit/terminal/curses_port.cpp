@@ -138,6 +138,12 @@ bool CursesPort::begin() {
     s.closeFiles();
     return false;
   }
+  // Until curses has once been ended and come back, it writes its buffer out
+  // after every cursor move: a frame would reach the terminal as a write per
+  // row, each waking the terminal. Ended here, before anything is drawn, it
+  // comes back at the first present and from then on writes a frame as its
+  // buffer fills and once at the end.
+  endwin();
   raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
   noecho();
   nonl();  // Enter (CR) and Ctrl-Enter (LF) stay apart
