@@ -51,8 +51,14 @@ void EchoLines::appendText(const Format& format, std::string_view first, std::st
 
 void EchoLines::add(const Format& format, std::string_view first, std::string_view second) {
   Line& line = ring_[next_];
-  const bool plain = first.size() <= VALUE_ROOM && second.size() <= VALUE_ROOM &&
-                     copyPlain(first, line.values[0]) & copyPlain(second, line.values[1]);
+  bool plain = first.size() <= VALUE_ROOM && second.size() <= VALUE_ROOM;
+  if (plain) {
+    // Both values are copied whatever the first one holds: the check is
+    // cheaper done on both than branched on between them.
+    const bool firstPlain = copyPlain(first, line.values[0]);
+    const bool secondPlain = copyPlain(second, line.values[1]);
+    plain = firstPlain && secondPlain;
+  }
   if (!plain) {
     draw();
     appendText(format, first, second);
