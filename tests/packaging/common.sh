@@ -30,6 +30,31 @@ run_demo() {
   (cd "$2" && VANTOREL_DRIVE_C="$2/C" "$1" 001 F </dev/null >"$2.out" 2>&1)
 }
 
+# expect_runs_as_built WHAT BIN: the vantorun in BIN, run on the demo BBS
+# from a directory of its own, writes the bulletin the build's vantorun
+# writes, and the vantoview in BIN, if there is one, writes the web page of
+# that bulletin as the build's does. WHAT names BIN's programs in the
+# messages ("installed", "packaged"). Needs build_dir.
+expect_runs_as_built() {
+  run_demo "$2/vantorun" "$scratch/$1"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the $1 vantorun ended with $status: $(cat "$scratch/$1.out")"
+  run_demo "$build_dir/vantorun" "$scratch/built"
+  bulletin=C/WC30/DISP/HELLO9.BBS
+  grep -q "The list of Carrier Droppings" "$scratch/$1/$bulletin" 2>/dev/null ||
+    fail "the $1 vantorun wrote no bulletin"
+  cmp -s "$scratch/$1/$bulletin" "$scratch/built/$bulletin" ||
+    fail "the $1 vantorun's bulletin differs from the built one's"
+  [ -x "$2/vantoview" ] || return 0
+  "$2/vantoview" --html "$scratch/$1/$bulletin" >"$scratch/$1.html" ||
+    fail "the $1 vantoview --html failed"
+  "$build_dir/vantoview" --html "$scratch/$1/$bulletin" >"$scratch/built.html"
+  grep -q "<title>HELLO9.BBS</title>" "$scratch/$1.html" ||
+    fail "the $1 vantoview wrote no page titled HELLO9.BBS"
+  cmp -s "$scratch/$1.html" "$scratch/built.html" ||
+    fail "the $1 vantoview's page differs from the built one's"
+}
+
 # expect_file ROOT PATH...: each PATH is there below ROOT.
 expect_file() {
   below=$1

@@ -42,28 +42,9 @@ for page in $(cd "$installed/share/man" && find . -name '*.gz' | sed 's|^\./||')
     fail "share/man/$page is not man/$name"
 done
 
-# The installed vantorun, run on the demo BBS from a directory of its own,
-# writes the bulletin the built one writes.
-run_demo "$installed/bin/vantorun" "$scratch/installed"
-status=$?
-[ "$status" -eq 0 ] || fail "the installed vantorun ended with $status: $(cat "$scratch/installed.out")"
-run_demo "$build_dir/vantorun" "$scratch/built"
-bulletin=C/WC30/DISP/HELLO9.BBS
-grep -q "The list of Carrier Droppings" "$scratch/installed/$bulletin" 2>/dev/null ||
-  fail "the installed vantorun wrote no bulletin"
-cmp -s "$scratch/installed/$bulletin" "$scratch/built/$bulletin" ||
-  fail "the installed vantorun's bulletin differs from the built one's"
-
-# The installed vantoview writes the web page of that bulletin as the built one does.
-if [ -x "$installed/bin/vantoview" ]; then
-  "$installed/bin/vantoview" --html "$scratch/installed/$bulletin" >"$scratch/installed.html" ||
-    fail "the installed vantoview --html failed"
-  "$build_dir/vantoview" --html "$scratch/installed/$bulletin" >"$scratch/built.html"
-  grep -q "<title>HELLO9.BBS</title>" "$scratch/installed.html" ||
-    fail "the installed vantoview wrote no page titled HELLO9.BBS"
-  cmp -s "$scratch/installed.html" "$scratch/built.html" ||
-    fail "the installed vantoview's page differs from the built one's"
-fi
+# The installed vantorun and vantoview, run on the demo BBS from a directory
+# of their own, write what the built ones write.
+expect_runs_as_built installed "$installed/bin"
 # Every installed program reports the project's version.
 for program in $programs; do
   said=$("$installed/bin/$program" --version 2>&1)

@@ -77,25 +77,7 @@ echo "Depends: $depends"
 # bulletin the suite's own build writes.
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-run_demo "$root/usr/bin/vantorun" "$scratch/packaged"
-status=$?
-[ "$status" -eq 0 ] || fail "the packaged vantorun ended with $status: $(cat "$scratch/packaged.out")"
-run_demo "$build_dir/vantorun" "$scratch/built"
-bulletin=C/WC30/DISP/HELLO9.BBS
-grep -q "The list of Carrier Droppings" "$scratch/packaged/$bulletin" 2>/dev/null ||
-  fail "the packaged vantorun wrote no bulletin"
-cmp -s "$scratch/packaged/$bulletin" "$scratch/built/$bulletin" ||
-  fail "the packaged vantorun's bulletin differs from the suite's build"
-# The packaged vantoview writes the web page of that bulletin as the built one does.
-if [ -x "$root/usr/bin/vantoview" ]; then
-  "$root/usr/bin/vantoview" --html "$scratch/packaged/$bulletin" >"$scratch/packaged.html" ||
-    fail "the packaged vantoview --html failed"
-  "$build_dir/vantoview" --html "$scratch/packaged/$bulletin" >"$scratch/built.html"
-  grep -q "<title>HELLO9.BBS</title>" "$scratch/packaged.html" ||
-    fail "the packaged vantoview wrote no page titled HELLO9.BBS"
-  cmp -s "$scratch/packaged.html" "$scratch/built.html" ||
-    fail "the packaged vantoview's page differs from the built one's"
-fi
+expect_runs_as_built packaged "$root/usr/bin"
 # Its vantoset finds the help the package holds.
 if [ -x "$root/usr/bin/vantoset" ] && [ -e "$root/usr/share/vantorel/VANTOSET.HLP" ]; then
   expect_help_found "$root/usr/bin/vantoset"
