@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <string>
 
@@ -26,12 +25,6 @@ constexpr std::string_view LOG_DIR_REQUIRED = "Activity Log Drive ant Path Requi
 constexpr std::string_view FILE_NAME_MISSING = "Please include FILENAME with path";
 constexpr std::string_view ADD_OR_OVERLAY =
     "Enter A for add to current bulletin or O for overlay bulletin";
-
-bool isBlank(std::string_view text) {
-  for (char ch : text)
-    if (!std::isspace(static_cast<unsigned char>(ch))) return false;
-  return true;
-}
 
 bool hasDot(std::string_view text) { return text.find('.') != std::string_view::npos; }
 
