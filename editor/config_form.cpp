@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <string>
 
@@ -26,12 +25,6 @@ constexpr std::string_view LOG_DIR_REQUIRED = "Activity Log Drive ant Path Requi
 constexpr std::string_view FILE_NAME_MISSING = "Please include FILENAME with path";
 constexpr std::string_view ADD_OR_OVERLAY =
     "Enter A for add to current bulletin or O for overlay bulletin";
-
-bool isBlank(std::string_view text) {
-  for (char ch : text)
-    if (!std::isspace(static_cast<unsigned char>(ch))) return false;
-  return true;
-}
 
 bool hasDot(std::string_view text) { return text.find('.') != std::string_view::npos; }
 
@@ -74,41 +67,38 @@ std::string_view storedCode(const FormRow& row, ConfigRecord& record) {
 
 const ColourInstance* colour(ColourField field) { return &colourInstance(field); }
 
+// The record's array of that member, whole, as a form row's slot.
+template <auto Member>
+std::span<char> slotOf(ConfigRecord& record) {
+  return std::span<char>(record.*Member);
+}
+
 }  // namespace
 
 const std::array<FormRow, FORM_ROWS> FORM_ROW_TABLE = {{
-    {"B.B.S. Name ..................", [](ConfigRecord& r) { return std::span<char>(r.bbsName); },
-     24, Conversion::None, checkBbsName, nullptr, BBS_NAME_HELP},
-    {"SysOp First Name..............",
-     [](ConfigRecord& r) { return std::span<char>(r.sysopFirstName); }, 15, Conversion::Mixed,
+    {"B.B.S. Name ..................", slotOf<&ConfigRecord::bbsName>, 24, Conversion::None,
+     checkBbsName, nullptr, BBS_NAME_HELP},
+    {"SysOp First Name..............", slotOf<&ConfigRecord::sysopFirstName>, 15, Conversion::Mixed,
      checkFirstName, nullptr, FIRST_NAME_HELP},
-    {"SysOp Last Name...............",
-     [](ConfigRecord& r) { return std::span<char>(r.sysopLastName); }, 25, Conversion::Mixed,
+    {"SysOp Last Name...............", slotOf<&ConfigRecord::sysopLastName>, 25, Conversion::Mixed,
      checkLastName, nullptr, LAST_NAME_HELP},
-    {"Activity Log Drive & Path.....", [](ConfigRecord& r) { return std::span<char>(r.logDir); },
-     43, Conversion::Upper, checkLogDir, nullptr, LOG_DIR_HELP},
-    {"Drive & Path to Hello Screen..",
-     [](ConfigRecord& r) { return std::span<char>(r.bulletinPath); }, 43, Conversion::Upper,
+    {"Activity Log Drive & Path.....", slotOf<&ConfigRecord::logDir>, 43, Conversion::Upper,
+     checkLogDir, nullptr, LOG_DIR_HELP},
+    {"Drive & Path to Hello Screen..", slotOf<&ConfigRecord::bulletinPath>, 43, Conversion::Upper,
      checkBulletinPath, nullptr, BULLETIN_PATH_HELP},
-    {"@CODE@ for header portion ....",
-     [](ConfigRecord& r) { return std::span<char>(r.headerCode); }, 4, Conversion::Upper, nullptr,
-     colour(ColourField::Header), HEADER_CODE_HELP},
-    {"@CODE@ for heading line ......",
-     [](ConfigRecord& r) { return std::span<char>(r.headingCode); }, 4, Conversion::Upper, nullptr,
-     colour(ColourField::Heading), HEADING_CODE_HELP},
-    {"@CODE@ for 1st detail line ...",
-     [](ConfigRecord& r) { return std::span<char>(r.detail1Code); }, 4, Conversion::Upper, nullptr,
-     colour(ColourField::Detail1), DETAIL1_CODE_HELP},
-    {"@CODE@ for 2nd detail line ...",
-     [](ConfigRecord& r) { return std::span<char>(r.detail2Code); }, 4, Conversion::Upper, nullptr,
-     colour(ColourField::Detail2), DETAIL2_CODE_HELP},
-    {"@CODE@ for 3nd detail line ...",
-     [](ConfigRecord& r) { return std::span<char>(r.detail3Code); }, 4, Conversion::Upper, nullptr,
-     colour(ColourField::Detail3), DETAIL3_CODE_HELP},
-    {"@CODE@ for SysOp Name ........", [](ConfigRecord& r) { return std::span<char>(r.sysopCode); },
-     4, Conversion::Upper, nullptr, colour(ColourField::Sysop), SYSOP_CODE_HELP},
-    {"Add/Overlay Bulletin (A/O)....",
-     [](ConfigRecord& r) { return std::span<char>(r.addOverlay); }, 1, Conversion::Upper,
+    {"@CODE@ for header portion ....", slotOf<&ConfigRecord::headerCode>, 4, Conversion::Upper,
+     nullptr, colour(ColourField::Header), HEADER_CODE_HELP},
+    {"@CODE@ for heading line ......", slotOf<&ConfigRecord::headingCode>, 4, Conversion::Upper,
+     nullptr, colour(ColourField::Heading), HEADING_CODE_HELP},
+    {"@CODE@ for 1st detail line ...", slotOf<&ConfigRecord::detail1Code>, 4, Conversion::Upper,
+     nullptr, colour(ColourField::Detail1), DETAIL1_CODE_HELP},
+    {"@CODE@ for 2nd detail line ...", slotOf<&ConfigRecord::detail2Code>, 4, Conversion::Upper,
+     nullptr, colour(ColourField::Detail2), DETAIL2_CODE_HELP},
+    {"@CODE@ for 3nd detail line ...", slotOf<&ConfigRecord::detail3Code>, 4, Conversion::Upper,
+     nullptr, colour(ColourField::Detail3), DETAIL3_CODE_HELP},
+    {"@CODE@ for SysOp Name ........", slotOf<&ConfigRecord::sysopCode>, 4, Conversion::Upper,
+     nullptr, colour(ColourField::Sysop), SYSOP_CODE_HELP},
+    {"Add/Overlay Bulletin (A/O)....", slotOf<&ConfigRecord::addOverlay>, 1, Conversion::Upper,
      checkAddOverlay, nullptr, ADD_OVERLAY_HELP},
 }};
 

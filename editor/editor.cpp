@@ -1,5 +1,7 @@
 #include "editor/editor.h"
 
+#include <cctype>
+
 #include "common/kit/program_exit.h"
 #include "editor/config_form.h"
 #include "editor/help.h"
@@ -121,6 +123,12 @@ void restoreAndExit(EditorState& state) {
   kit.showCursor();
   kit.endSession(kit::EndMode::Restore);
   throw ProgramExit{static_cast<int>(ExitCode::Normal)};
+}
+
+bool isBlank(std::string_view text) {
+  for (char ch : text)
+    if (!std::isspace(static_cast<unsigned char>(ch))) return false;
+  return true;
 }
 
 int rejectWithCursorHidden(EditorState& state, std::string_view message) {

@@ -85,6 +85,8 @@ void openFormWindow(EditorState& state);
 // output (code 1: the kit's text for its last error) and ends with the code;
 // the windows stay on the screen.
 void errorExit(EditorState& state, ExitCode code);
+// True when the field's text holds white space only, or nothing at all.
+bool isBlank(std::string_view text);
 // A field check's rejection with the text cursor hidden while the error box
 // shows the message; returns 1, the position the cursor is put back to.
 int rejectWithCursorHidden(EditorState& state, std::string_view message);

@@ -22,12 +22,6 @@ constexpr int FIELD_COL = 34;
 
 bool isWhiteSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
-bool isBlankAnswer(std::string_view text) {
-  for (char ch : text)
-    if (!isWhiteSpace(ch)) return false;
-  return true;
-}
-
 [[noreturn]] void unableToOpen(EditorState& state) {
   keepScreenForMessage(state);
   std::printf("Unable to open %s\n", state.fileName.c_str());
@@ -38,7 +32,7 @@ bool isBlankAnswer(std::string_view text) {
 
 int checkNodeId(EditorState& state, std::string_view text) {
   const bool invalid =
-      isBlankAnswer(text) || text == "  0" || text.find_first_of("/\\") != std::string_view::npos;
+      isBlank(text) || text == "  0" || text.find_first_of("/\\") != std::string_view::npos;
   return invalid ? rejectWithCursorHidden(state, "Invalid Node ID") : 0;
 }
 
