@@ -43,9 +43,13 @@ int distance(std::uint32_t a, std::uint32_t b) {
 // The palette entry from 16 up nearest to an RGB colour.
 int nearestFixed(std::uint32_t wanted, int paletteSize) {
   int best = 16;
-  for (int n = 16; n < paletteSize; ++n) {
-    if (distance(fixedColour(n, paletteSize), wanted) < distance(fixedColour(best, paletteSize), wanted))
+  int bestDistance = distance(fixedColour(best, paletteSize), wanted);
+  for (int n = 17; n < paletteSize; ++n) {
+    const int d = distance(fixedColour(n, paletteSize), wanted);
+    if (d < bestDistance) {
       best = n;
+      bestDistance = d;
+    }
   }
   return best;
 }

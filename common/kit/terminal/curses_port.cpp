@@ -122,7 +122,8 @@ bool CursesPort::begin() {
   if (s.active) return true;
   if (!s.openTerminal()) return false;
   chooseLocale();
-  s.bytes = ByteDecoder(utf8Locale());
+  const bool utf8 = utf8Locale();
+  s.bytes = ByteDecoder(utf8);
   curses_signals::saveDispositions();
   s.term = newterm(nullptr, s.outFile, s.inFile);
   if (!s.term) {
@@ -152,7 +153,7 @@ bool CursesPort::begin() {
   scrollok(stdscr, FALSE);
   set_escdelay(ESC_DELAY_MS);
 
-  s.glyphs = glyphsForLocale(utf8Locale());
+  s.glyphs = glyphsForLocale(utf8);
 
   s.showsBold = !capability("bold").empty();
   s.showsBlink = !capability("blink").empty();
