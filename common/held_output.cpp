@@ -7,21 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/write_all.h"
+
 namespace vantorel {
-namespace {
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 HeldOutput::~HeldOutput() { release(); }
 
@@ -51,7 +39,7 @@ void HeldOutput::release() {
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(heldFd_, block, sizeof block, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || !writeAll(STDOUT_FILENO, block, static_cast<std::size_t>(got))) break;
+    if (got <= 0 || writeAll(STDOUT_FILENO, block, static_cast<std::size_t>(got)) != 0) break;
     at += got;
   }
   ::close(heldFd_);

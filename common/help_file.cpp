@@ -1,11 +1,12 @@
 #include "common/help_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <new>
+
+#include "common/input_file.h"
 
 namespace vantorel {
 
@@ -70,15 +71,8 @@ bool sameHelpName(std::string_view a, std::string_view b) {
 std::unique_ptr<HelpFile> HelpFile::open(const std::string& path) {
   // Opened without waiting, so that a pipe or a device standing under the
   // help file's name is turned away rather than read from.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openRegularFile(path, O_RDONLY);
   if (fd < 0) return nullptr;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     ::close(fd);

@@ -25,24 +25,23 @@ bool writerCameWithin(int fd, int milliseconds) {
   }
 }
 
-}  // namespace
-
-int openInputFile(const std::string& path) {
-  // Without O_NONBLOCK the open itself would wait on a FIFO.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// With O_NONBLOCK the open itself never waits on a FIFO; what it opened is checked before anything is read
+// from it, and only then is the descriptor made an ordinary blocking one.
+int openWithoutWaiting(const std::string& path, int flags, bool fifoTaken) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat info {};
   int error = 0;
   if (fstat(fd, &info) != 0) {
     error = errno;
-  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode) && !(fifoTaken && S_ISFIFO(info.st_mode))) {
     error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   } else if (S_ISFIFO(info.st_mode) && !writerCameWithin(fd, FIFO_WRITER_WAIT_MS)) {
     error = ETIMEDOUT;
   } else {
     // Reads wait for a writer's text as they would on any FIFO.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
   }
   if (error != 0) {
     ::close(fd);
@@ -50,6 +49,16 @@ int openInputFile(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+}  // namespace
+
+int openInputFile(const std::string& path) {
+  return openWithoutWaiting(path, O_RDONLY, true);
+}
+
+int openRegularFile(const std::string& path, int flags) {
+  return openWithoutWaiting(path, flags, false);
 }
 
 }  // namespace vantorel

@@ -1,4 +1,4 @@
-// Opening a file the programs only read, without ever waiting on it for long.
+// Opening the files the programs read, without ever waiting on them for long.
 //
 // A plain open of a FIFO for reading waits until someone opens it for
 // writing, for ever if nobody does. Here the open returns at once, and the
@@ -18,5 +18,12 @@ inline constexpr int FIFO_WRITER_WAIT_MS = 2000;
 // with errno set (EISDIR for a directory, EINVAL for a device or a socket,
 // ETIMEDOUT for a FIFO that nobody writes).
 int openInputFile(const std::string& path);
+
+// Opens a regular file with the flags of open() (O_CREAT makes it with mode
+// 0666 less the umask), the open never waiting either: a FIFO would hold the
+// first read for ever, and a device would take a write and keep nothing.
+// Returns the descriptor, or -1 with errno set (EISDIR for a directory,
+// EINVAL for anything else that is not a regular file).
+int openRegularFile(const std::string& path, int flags);
 
 }  // namespace vantorel

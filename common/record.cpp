@@ -1,7 +1,6 @@
 #include "common/record.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,25 +41,13 @@ std::size_t readRecord(std::FILE* file, ConfigRecord& record) {
 namespace {
 
 // fopen's "r+" (flags O_RDWR) or "w+" (O_RDWR | O_CREAT | O_TRUNC), taking
-// only a regular file. The open does not wait and what it opened is checked
-// before anything is read: a FIFO would hold the first read for ever, and a
-// device would take the save and keep nothing.
+// only a regular file (see openRegularFile).
 std::FILE* openRegularForUpdate(const std::string& path, int flags, const char* mode) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = openRegularFile(path, flags);
   if (fd < 0) return nullptr;
-  struct stat info {};
-  int error = 0;
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  } else {
-    const int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
-  }
-  std::FILE* file = error == 0 ? fdopen(fd, mode) : nullptr;
+  std::FILE* file = fdopen(fd, mode);
   if (file == nullptr) {
-    if (error == 0) error = errno;
+    const int error = errno;
     ::close(fd);
     errno = error;
   }
