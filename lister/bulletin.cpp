@@ -186,7 +186,7 @@ std::string detailStart(std::string_view code) {
 }  // namespace
 
 void BulletinWriter::begin(std::string& out, const ConfigRecord& record) {
-  dropCount_ = 0;
+  nextColour_ = 0;
   laterHeader_ = dosText(pageHeader(record, false));
   footer_ = dosText(pageFooter(record));
   // The colours go first, second, third, and so on in turn.
@@ -198,8 +198,8 @@ void BulletinWriter::begin(std::string& out, const ConfigRecord& record) {
 }
 
 void BulletinWriter::addDrop(std::string& out, const CallerInfo& caller) {
-  ++dropCount_;
   writeDropLine(out, caller);
+  if (++nextColour_ == std::size(detailStart_)) nextColour_ = 0;
 }
 
 void BulletinWriter::finish(std::string& out) {
@@ -211,8 +211,7 @@ void BulletinWriter::finish(std::string& out) {
 }
 
 void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
-  const std::string& start = detailStart_[(dropCount_ - 1) % 3];
-  if (dropCount_ >= 6) dropCount_ = 0;
+  const std::string& start = detailStart_[nextColour_];
 
   const CallerTexts texts(caller);
 

@@ -61,7 +61,7 @@ class BulletinWriter {
 
  private:
   int pageLines_ = 0;  // lines counted on the current page
-  int dropCount_ = 0;  // picks the detail colour
+  std::size_t nextColour_ = 0;  // the detail colour of the next drop: 0, 1, 2 in turn
   std::string laterHeader_;  // the header of every page but the first
   std::string footer_;
   // The start of a detail line in each of the three colours: the code in its
