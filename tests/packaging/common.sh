@@ -81,10 +81,11 @@ pane_start() {
     "cd '$1' && unset NO_COLOR && export TERM=xterm-256color LANG=C.UTF-8 && exec $2"
 }
 pane_text() { pane capture-pane -p -t test 2>/dev/null; }
-# pane_wait TEXT: true once the pane shows TEXT, within ten seconds.
+# pane_wait TEXT: true once the pane shows TEXT, within thirty seconds (a
+# machine busy with other builds can take that long to start a pane).
 pane_wait() {
   tries=0
-  while [ "$tries" -lt 1000 ]; do
+  while [ "$tries" -lt 3000 ]; do
     pane_text | grep -qF -- "$1" && return 0
     sleep 0.01
     tries=$((tries + 1))
