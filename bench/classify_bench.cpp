@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_text.h"
 #include "common/record.h"
 #include "lister/bulletin.h"
 #include "lister/classify.h"
@@ -93,21 +94,14 @@ void takeSignOn(benchmark::State& state) {
 BENCHMARK(takeSignOn);
 
 // Each kind of line the loop hands over, classified and taken as the run
-// takes it.
+// takes it: in one pass, where the reader holds it, with the bytes after it.
 void classifyAndTake(benchmark::State& state) {
   const std::string& line = CALL_LINES[static_cast<std::size_t>(state.range(0))];
+  const std::string held = line + std::string(vantorel::DosTextReader::READABLE_PAST_END, '\0');
   CallerInfo caller{};
   for (auto _ : state) {
-    switch (vantorel::classifyLine(line, caller)) {
-      case vantorel::LineKind::SignOn:
-        benchmark::DoNotOptimize(vantorel::takeSignOn(line, caller));
-        break;
-      case vantorel::LineKind::ConnectDetails:
-        vantorel::takeConnectDetails(line, caller);
-        break;
-      default:
-        break;
-    }
+    benchmark::DoNotOptimize(
+        vantorel::classifyAndTake(std::string_view(held.data(), line.size()), caller));
     benchmark::DoNotOptimize(caller);
   }
   state.SetItemsProcessed(state.iterations());

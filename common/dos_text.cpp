@@ -26,10 +26,21 @@ const char* find(const char* from, const char* to, char c) {
 // to the front when the next block comes; a longer tail makes the buffer grow.
 constexpr std::size_t CARRY_ROOM = 512;
 
+namespace {
+
+// A buffer of capacity bytes and the zeros that may be read past its end.
+std::unique_ptr<char[]> newBuffer(std::size_t capacity) {
+  std::unique_ptr<char[]> buffer(new char[capacity + DosTextReader::READABLE_PAST_END]);
+  std::memset(buffer.get() + capacity, 0, DosTextReader::READABLE_PAST_END);
+  return buffer;
+}
+
+}  // namespace
+
 DosTextReader::DosTextReader(int fd, std::size_t blockSize)
     : fd_(fd),
       blockSize_(blockSize > 0 ? blockSize : 1),
-      buffer_(new char[blockSize_ + CARRY_ROOM]),
+      buffer_(newBuffer(blockSize_ + CARRY_ROOM)),
       capacity_(blockSize_ + CARRY_ROOM) {}
 
 DosTextReader::~DosTextReader() = default;
@@ -37,7 +48,7 @@ DosTextReader::~DosTextReader() = default;
 void DosTextReader::fill() {
   const std::size_t unread = end_ - begin_;
   if (unread + blockSize_ > capacity_) {
-    std::unique_ptr<char[]> bigger(new char[unread + blockSize_]);
+    std::unique_ptr<char[]> bigger = newBuffer(unread + blockSize_);
     if (unread > 0) std::memcpy(bigger.get(), buffer_.get() + begin_, unread);
     buffer_ = std::move(bigger);
     capacity_ = unread + blockSize_;

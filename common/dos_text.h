@@ -22,6 +22,10 @@ namespace vantorel {
 class DosTextReader {
  public:
   static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+  // Bytes after the end of any text the reader hands out that may be read,
+  // as a scan reading many bytes at a time does: they are the text that
+  // follows, or zeros, and are never part of what was handed out.
+  static constexpr std::size_t READABLE_PAST_END = 64;
 
   // Takes ownership of nothing: the caller opens and closes the file. The
   // block size is the most one read of the file asks for.

@@ -1,318 +1,278 @@
 #include "lister/classify.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "common/dos_text.h"
 #include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
 
-// Copies text into a field, cut at the field's room; the field always ends
-// with a NUL.
-template <std::size_t N>
-void setField(char (&field)[N], std::string_view text) {
-  const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
-  bytes::copyShort<N - 1>(field, text.data(), length);
-  field[length] = '\0';
-}
+using namespace bytes;
 
+constexpr std::size_t NOT_FOUND = std::string_view::npos;
+
+// Where a sign-on has its ':' and a connect-details line its '*'.
+constexpr std::size_t COLON_POSITION = 2;
+constexpr std::size_t STAR_POSITION = 6;
 // The time hh:mm and its blank come before a sign-on's speed.
 constexpr std::size_t SPEED_FROM = 5;
 // A speed of fewer digits is right-aligned in this many places, as the usual
 // " 2400" and "14400" stand.
 constexpr std::size_t SPEED_WIDTH = 5;
+// The "[" that gates the names stands within this many characters.
+constexpr std::size_t BRACKET_WITHIN = 80;
+constexpr std::size_t FIRST_NAME_FROM = 6;
 constexpr std::size_t DATE_CHARS = 8;
+constexpr std::size_t DROP_TIME_CHARS = 5;
+
+// Copies text into a field, cut at the field's room; the field always ends
+// with a NUL.
+template <std::size_t N>
+VANTOREL_ALWAYS_INLINE void setField(char (&field)[N], std::string_view text) {
+  const std::size_t length = text.size() < N - 1 ? text.size() : N - 1;
+  copyShort<N - 1>(field, text.data(), length);
+  field[length] = '\0';
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The connect speed: the run of digits that ends at end, the digits nearest
 // the end kept when they do not fit.
 template <std::size_t N>
-void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
+VANTOREL_ALWAYS_INLINE void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
   std::size_t from = end;
   while (from > 0 && end - from < N - 1 && isDigit(line[from - 1])) --from;
   const std::size_t digits = end - from;
   const std::size_t pad = digits < SPEED_WIDTH ? SPEED_WIDTH - digits : 0;
   static_assert(N > SPEED_WIDTH);
   std::memset(field, ' ', SPEED_WIDTH);
-  bytes::copyShort<N - 1>(field + pad, line.data() + from, digits);
+  copyShort<N - 1>(field + pad, line.data() + from, digits);
   field[pad + digits] = '\0';
 }
 
-bool startsWithAt(std::string_view line, std::size_t pos, std::string_view word) {
-  return line.size() - pos >= word.size() && std::memcmp(line.data() + pos, word.data(),
-                                                         word.size()) == 0;
+VANTOREL_ALWAYS_INLINE bool startsWithAt(std::string_view line, std::size_t pos,
+                                         std::string_view word) {
+  return line.size() - pos >= word.size() &&
+         std::memcmp(line.data() + pos, word.data(), word.size()) == 0;
 }
 
-constexpr std::size_t CHUNK = 16;
-// A chunk looks at the two characters after each of its positions.
-constexpr std::size_t LOOKAHEAD = 2;
-
-using bytes::Baseline;
-using bytes::is;
-using bytes::load;
-static_assert(Baseline::WIDTH == CHUNK);
-
-// The lines handed to the searches below are short, and each is searched for
-// several words: a library call per search costs more than the search, so the
-// places that may start the word are found here sixteen at a time.
-// Bit i is set when p[i] is c, for the sixteen places from p.
-VANTOREL_ALWAYS_INLINE unsigned placesOf(const char* p, char c) {
-  return static_cast<unsigned>(Baseline::bitsOf(is<CHUNK>(load<CHUNK>(p), c)));
-}
-
-// Where c first stands in line, as line.find(c) would tell.
-VANTOREL_ALWAYS_INLINE std::size_t findByte(std::string_view line, char c) {
-  const std::size_t size = line.size();
-  if (size >= CHUNK) {
-    const char* const p = line.data();
-    for (std::size_t at = 0;; at += CHUNK) {
-      // The last chunk ends at the line's end and may go over places seen.
-      if (at > size - CHUNK) at = size - CHUNK;
-      if (const unsigned places = placesOf(p + at, c)) {
-        return at + static_cast<std::size_t>(__builtin_ctz(places));
-      }
-      if (at == size - CHUNK) return std::string_view::npos;
-    }
-  }
-  return line.find(c);
-}
-
-// Where c last stands in line, as line.rfind(c) would tell.
-VANTOREL_ALWAYS_INLINE std::size_t findByteBack(std::string_view line, char c) {
-  const std::size_t size = line.size();
-  if (size >= CHUNK) {
-    const char* const p = line.data();
-    for (std::size_t at = size - CHUNK;; at -= CHUNK) {
-      if (const unsigned places = placesOf(p + at, c)) {
-        return at + static_cast<std::size_t>(31 - __builtin_clz(places));
-      }
-      if (at == 0) return std::string_view::npos;
-      // The first chunk starts at the line's start and may go over places seen.
-      if (at < CHUNK) at = CHUNK;
-    }
-  }
-  return line.rfind(c);
-}
-
-// Where word first starts in line, as line.find(word) would tell.
-VANTOREL_ALWAYS_INLINE std::size_t findWord(std::string_view line, std::string_view word) {
-  const std::size_t size = line.size();
-  const std::size_t length = word.size();
-  if (length >= 2 && size >= CHUNK + 1) {
-    if (length > size) return std::string_view::npos;
-    const char* const p = line.data();
-    // A chunk reads p[at] to p[at + CHUNK]; no word starts at the last place.
-    const std::size_t lastChunk = size - CHUNK - 1;
-    for (std::size_t at = 0;; at += CHUNK) {
-      if (at > lastChunk) at = lastChunk;
-      unsigned starts = placesOf(p + at, word[0]) & placesOf(p + at + 1, word[1]);
-      while (starts != 0) {
-        const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(starts));
-        starts &= starts - 1;
-        if (pos + length > size) return std::string_view::npos;
-        if (std::memcmp(p + pos + 2, word.data() + 2, length - 2) == 0) return pos;
-      }
-      if (at == lastChunk) return std::string_view::npos;
-    }
-  }
-  return line.find(word);
-}
-
-VANTOREL_ALWAYS_INLINE bool contains(std::string_view line, std::string_view word) {
-  return findWord(line, word) != std::string_view::npos;
-}
-
-// A line is looked at sixteen bytes at a time, in one pass over its blanks.
-// (The read loop hands over only the lines that may matter: those that hold
-// " on", "PP" or a "*" at position 6; see look_ahead.h.)
+// --- one pass over a line -------------------------------------------------------
 //
-// The words the sign-on and carrier-drop tests look for all hold a blank, so
-// one pass over the blanks of a line answers every one of them: " on locally",
-// " at " and " bps on " begin with their blank, and "DROPPING CARRIER" has its
-// blank after eight characters. Only a blank followed by "on", "at", "bp" or
-// "CA" can start one of them, and few blanks are; the pass finds those sixteen
-// positions at a time and checks the words only there. The pass also finds
-// the line's first NUL, where the line ends.
-struct BlankWords {
+// A line is looked at WIDTH bytes at a time, each byte with the two after it,
+// and every test and taking needs only what that one pass finds. The words
+// of the sign-on and carrier-drop tests all hold a blank: " on locally",
+// " at " and " bps on " begin with it, and "DROPPING CARRIER" has it after
+// eight characters, so only a blank followed by "on", "at", "bp" or "CA" can
+// start one of them; the pass finds those places and checks the words only
+// there. The connect-details words are found the same way by their first two
+// letters. The pass also finds the line's first NUL, where the line ends (no
+// word holds a NUL, so none matches across it), the first "00 " after the
+// time, the first "[" and the last comma.
+
+// What the pass found. Places count from the line's start.
+struct LineFacts {
+  std::size_t length = 0;  // up to the first NUL
   bool onLocally = false;
   bool at = false;
   bool bpsOn = false;
   bool droppingCarrier = false;
+  // Looked for only when asked.
+  bool databits = false;
+  bool ansi = false;
+  bool mnp = false;
+  bool conf = false;
+  bool mnpOn = false;         // "MNP:Y"
+  bool ansiDetected = false;  // "Detected:Y"
+  std::size_t speedZeros = NOT_FOUND;  // the first "00 " from SPEED_FROM
+  std::size_t bracket = NOT_FOUND;     // the first "["
+  std::size_t lastComma = NOT_FOUND;
 };
 
 constexpr std::string_view DROPPING = "DROPPING";
 constexpr std::string_view CARRIER = "CARRIER";
 
-// Looks at the word that may start at the blank at pos. Returns true once a
-// sign-on is certain.
-bool checkBlank(std::string_view line, std::size_t pos, bool wantSignOn, BlankWords& found) {
+// The word that may start at the blank at pos.
+VANTOREL_ALWAYS_INLINE void checkBlank(std::string_view line, std::size_t pos, LineFacts& facts) {
   const std::size_t next = pos + 1;
   switch (line[next]) {
     case 'o':
-      if (startsWithAt(line, next, "on locally")) found.onLocally = true;
+      if (startsWithAt(line, next, "on locally")) facts.onLocally = true;
       break;
     case 'a':
-      if (startsWithAt(line, next, "at ")) found.at = true;
+      if (startsWithAt(line, next, "at ")) facts.at = true;
       break;
     case 'b':
-      if (startsWithAt(line, next, "bps on ")) found.bpsOn = true;
+      if (startsWithAt(line, next, "bps on ")) facts.bpsOn = true;
       break;
     default:  // 'C'
       if (pos >= DROPPING.size() &&
           std::memcmp(line.data() + pos - DROPPING.size(), DROPPING.data(), DROPPING.size()) == 0 &&
           startsWithAt(line, next, CARRIER)) {
-        found.droppingCarrier = true;
+        facts.droppingCarrier = true;
       }
       break;
   }
-  return wantSignOn && (found.onLocally || (found.at && found.bpsOn));
 }
 
-// Two masks of the 16 positions from p: bit i of candidates is set when p[i]
-// is a blank followed by "on", "at", "bp" or "CA", bit i of nuls when p[i] is a
-// NUL. Reads p[0] to p[17].
-struct ChunkMasks {
-  unsigned candidates;
-  unsigned nuls;
-};
-
-VANTOREL_ALWAYS_INLINE ChunkMasks chunkMasks(const char* p) {
-  const bytes::Bytes<CHUNK> here = load<CHUNK>(p);
-  const bytes::Bytes<CHUNK> next = load<CHUNK>(p + 1);
-  const bytes::Bytes<CHUNK> after = load<CHUNK>(p + 2);
-  auto pair = [&](char a, char b) { return is<CHUNK>(next, a) & is<CHUNK>(after, b); };
-  const auto candidates =
-      is<CHUNK>(here, ' ') & (pair('o', 'n') | pair('a', 't') | pair('b', 'p') | pair('C', 'A'));
-  return {static_cast<unsigned>(Baseline::bitsOf(candidates)),
-          static_cast<unsigned>(Baseline::bitsOf(is<CHUNK>(here, '\0')))};
-}
-
-// What one pass over a line found: the words, and where the line ends (its
-// first NUL, or its size).
-struct Scan {
-  BlankWords words;
-  std::size_t length;
-};
-
-// Checks the candidates of a chunk that starts at offset. True when the pass
-// is over: a sign-on is certain, or the line ends in this chunk.
-VANTOREL_ALWAYS_INLINE bool takeChunk(std::string_view line, std::size_t offset,
-                                      ChunkMasks masks, bool wantSignOn, Scan& scan) {
-  if ((masks.candidates | masks.nuls) == 0) return false;  // the usual chunk
-  bool over = false;
-  if (masks.nuls != 0) {
-    const unsigned nul = static_cast<unsigned>(__builtin_ctz(masks.nuls));
-    scan.length = offset + nul;
-    masks.candidates &= (1u << nul) - 1;
-    over = true;
+// The connect-details word that may start at pos.
+VANTOREL_ALWAYS_INLINE void checkConnectWord(std::string_view line, std::size_t pos,
+                                             LineFacts& facts) {
+  switch (line[pos]) {
+    case 'D':
+      if (line[pos + 1] == 'a') {
+        if (startsWithAt(line, pos, "Databits")) facts.databits = true;
+      } else if (startsWithAt(line, pos, "Detected:Y")) {
+        facts.ansiDetected = true;
+      }
+      break;
+    case 'A':
+      if (startsWithAt(line, pos, "ANSI")) facts.ansi = true;
+      break;
+    case 'M':
+      if (startsWithAt(line, pos, "MNP")) {
+        facts.mnp = true;
+        if (startsWithAt(line, pos, "MNP:Y")) facts.mnpOn = true;
+      }
+      break;
+    default:  // 'C'
+      if (startsWithAt(line, pos, "CONF")) facts.conf = true;
+      break;
   }
-  while (masks.candidates != 0) {
-    const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctz(masks.candidates));
-    masks.candidates &= masks.candidates - 1;
-    // No word holds a NUL, so a word never matches across the line's end.
-    if (checkBlank(line, pos, wantSignOn, scan.words)) return true;
-  }
-  return over;
 }
 
-VANTOREL_ALWAYS_INLINE Scan scanLine(std::string_view line, bool wantSignOn) {
-  Scan scan{{}, line.size()};
-  const char* const begin = line.data();
+// How far past the line's end the pass reads: its widest load and the two
+// bytes after it.
+constexpr std::size_t PASS_READS_PAST = 32 + 2;
+static_assert(PASS_READS_PAST <= DosTextReader::READABLE_PAST_END);
+
+template <class Target, bool CONNECT_WORDS>
+VANTOREL_ALWAYS_INLINE LineFacts passOver(std::string_view line) {
+  constexpr std::size_t W = Target::WIDTH;
+  static_assert(W + 2 <= PASS_READS_PAST);
+  using Mask = std::uint64_t;
+  const char* const p = line.data();
   const std::size_t size = line.size();
-  if (size < CHUNK + LOOKAHEAD) {
-    // A short line from a copy with zeros after its end: a zero is neither a
-    // blank nor a letter, and the zeros past the end are no NULs of the line.
-    char copy[3 * CHUNK] = {};
-    if (size > 0) std::memcpy(copy, begin, size);
-    for (std::size_t offset = 0; offset < size; offset += CHUNK) {
-      ChunkMasks masks = chunkMasks(copy + offset);
-      if (size - offset < CHUNK) masks.nuls &= (1u << (size - offset)) - 1;
-      if (takeChunk(line, offset, masks, wantSignOn, scan)) break;
+  LineFacts facts;
+  facts.length = size;
+  for (std::size_t at = 0; at < size; at += W) {
+    const Bytes<W> here = load<W>(p + at);
+    const Bytes<W> next = load<W>(p + at + 1);
+    const Bytes<W> after = load<W>(p + at + 2);
+    // The places of this chunk that belong to the line.
+    bool last = size - at <= W;
+    Mask inLine = last ? (Mask{1} << (size - at)) - 1 : (Mask{1} << W) - 1;
+    if (const Mask nuls = Target::bitsOf(is<W>(here, '\0')) & inLine) {
+      const auto nul = static_cast<std::size_t>(std::countr_zero(nuls));
+      facts.length = at + nul;
+      inLine &= (Mask{1} << nul) - 1;
+      last = true;
     }
-    return scan;
-  }
-  std::size_t offset = 0;
-  for (; offset + CHUNK + LOOKAHEAD <= size; offset += CHUNK) {
-    if (takeChunk(line, offset, chunkMasks(begin + offset), wantSignOn, scan)) return scan;
-  }
-  // The rest from the chunk that ends two before the line's end, less the
-  // positions already seen. No word starts in the last two positions; they
-  // are tested for a NUL by themselves.
-  const std::size_t last = size - CHUNK - LOOKAHEAD;
-  const unsigned seen = (1u << (offset - last)) - 1;
-  ChunkMasks masks = chunkMasks(begin + last);
-  masks.candidates &= ~seen;
-  masks.nuls &= ~seen;
-  if (!takeChunk(line, last, masks, wantSignOn, scan)) {
-    if (begin[size - 2] == '\0') {
-      scan.length = size - 2;
-    } else if (begin[size - 1] == '\0') {
-      scan.length = size - 1;
+    const auto pair = [&](char a, char b) { return is<W>(next, a) & is<W>(after, b); };
+
+    Mask blanks = Target::bitsOf(is<W>(here, ' ') & (pair('o', 'n') | pair('a', 't') |
+                                                      pair('b', 'p') | pair('C', 'A'))) &
+                  inLine;
+    while (blanks != 0) {
+      const std::size_t pos = at + static_cast<std::size_t>(std::countr_zero(blanks));
+      blanks &= blanks - 1;
+      checkBlank(line, pos, facts);
     }
+
+    if (facts.speedZeros == NOT_FOUND) {
+      Mask zeros = Target::bitsOf(is<W>(here, '0') & pair('0', ' ')) & inLine;
+      if (at == 0) zeros &= ~((Mask{1} << SPEED_FROM) - 1);
+      if (zeros != 0) facts.speedZeros = at + static_cast<std::size_t>(std::countr_zero(zeros));
+    }
+    if (facts.bracket == NOT_FOUND) {
+      if (const Mask brackets = Target::bitsOf(is<W>(here, '[')) & inLine) {
+        facts.bracket = at + static_cast<std::size_t>(std::countr_zero(brackets));
+      }
+    }
+    if (const Mask commas = Target::bitsOf(is<W>(here, ',')) & inLine) {
+      facts.lastComma = at + 63 - static_cast<std::size_t>(std::countl_zero(commas));
+    }
+
+    if constexpr (CONNECT_WORDS) {
+      const Matches<W> secondN = is<W>(next, 'N');
+      Mask starts = Target::bitsOf((is<W>(here, 'D') & (is<W>(next, 'a') | is<W>(next, 'e'))) |
+                                   ((is<W>(here, 'A') | is<W>(here, 'M')) & secondN) |
+                                   (is<W>(here, 'C') & is<W>(next, 'O'))) &
+                   inLine;
+      while (starts != 0) {
+        const std::size_t pos = at + static_cast<std::size_t>(std::countr_zero(starts));
+        starts &= starts - 1;
+        checkConnectWord(line, pos, facts);
+      }
+    }
+    if (last) break;
   }
-  return scan;
+  return facts;
 }
 
-// The line as a C string: up to its first NUL.
-VANTOREL_ALWAYS_INLINE std::string_view upToNul(std::string_view line) {
-  return line.substr(0, findByte(line, '\0'));
+// --- what the facts tell ------------------------------------------------------------
+
+bool hasStar(std::string_view line) {
+  return line.size() > STAR_POSITION && line[STAR_POSITION] == '*';
 }
 
-bool isConnectDetails(std::string_view line) {
-  return line.size() > 6 && line[6] == '*' && contains(line, "Databits") &&
-         contains(line, "ANSI") && contains(line, "MNP") && contains(line, "CONF");
-}
-
-// The name at from: up to the next blank, the line's newline or its end.
-// Returns where the name ends.
-std::size_t nameEnd(std::string_view line, std::size_t from) {
-  std::size_t end = from;
-  for (; end + CHUNK <= line.size(); end += CHUNK) {
-    const unsigned stops = placesOf(line.data() + end, ' ') | placesOf(line.data() + end, '\n');
-    if (stops != 0) return end + static_cast<std::size_t>(__builtin_ctz(stops));
-  }
-  while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
-  return end;
-}
-
-}  // namespace
-
-LineKind classifyLine(std::string_view line, CallerInfo& caller) {
-  const bool signOnPosition = line.size() > 2 && line[2] == ':';
-  const Scan scan = scanLine(line, signOnPosition);
-  const BlankWords& words = scan.words;
+VANTOREL_ALWAYS_INLINE LineKind kindOf(std::string_view line, const LineFacts& facts,
+                                       CallerInfo& caller) {
   // A sign-on's words lie beyond position 2, so its ':' comes before any NUL.
-  if (signOnPosition && (words.onLocally || (words.at && words.bpsOn))) return LineKind::SignOn;
-  line = line.substr(0, scan.length);
-  if (isConnectDetails(line)) return LineKind::ConnectDetails;
-  if (words.droppingCarrier) {
-    setField(caller.dropTime, line.substr(0, 5));
+  if (line.size() > COLON_POSITION && line[COLON_POSITION] == ':' &&
+      (facts.onLocally || (facts.at && facts.bpsOn))) {
+    return LineKind::SignOn;
+  }
+  if (facts.length > STAR_POSITION && line[STAR_POSITION] == '*' && facts.databits &&
+      facts.ansi && facts.mnp && facts.conf) {
+    return LineKind::ConnectDetails;
+  }
+  if (facts.droppingCarrier) {
+    setField(caller.dropTime,
+             line.substr(0, facts.length < DROP_TIME_CHARS ? facts.length : DROP_TIME_CHARS));
     return LineKind::CarrierDrop;
   }
   return LineKind::None;
 }
 
-SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
-  line = upToNul(line);
+// The name at from: up to the next blank, the line's newline or its end.
+// Returns where the name ends.
+VANTOREL_ALWAYS_INLINE std::size_t nameEnd(std::string_view line, std::size_t from) {
+  constexpr std::size_t CHUNK = Baseline::WIDTH;
+  std::size_t end = from;
+  for (; end + CHUNK <= line.size(); end += CHUNK) {
+    const Bytes<CHUNK> v = load<CHUNK>(line.data() + end);
+    if (const auto stops = Baseline::bitsOf(is<CHUNK>(v, ' ') | is<CHUNK>(v, '\n'))) {
+      return end + static_cast<std::size_t>(std::countr_zero(stops));
+    }
+  }
+  while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+  return end;
+}
+
+VANTOREL_ALWAYS_INLINE SignOnResult takeSignOnFrom(std::string_view line, const LineFacts& facts,
+                                                   CallerInfo& caller) {
+  line = line.substr(0, facts.length);
   // The speed: the digits that end in the first "00 " after the time.
-  const std::size_t zeros = SPEED_FROM < line.size()
-                                ? findWord(line.substr(SPEED_FROM), "00 ")
-                                : std::string_view::npos;
-  if (zeros != std::string_view::npos) {
-    setSpeed(caller.connectSpeed, line, SPEED_FROM + zeros + 2);
-  } else if (contains(line, "locally")) {
+  if (facts.speedZeros != NOT_FOUND && facts.speedZeros + 3 <= line.size()) {
+    setSpeed(caller.connectSpeed, line, facts.speedZeros + 2);
+  } else if (line.find("locally") != NOT_FOUND) {
     setField(caller.connectSpeed, "locally");
   } else {
     return SignOnResult::CouldNotFigureOut;
   }
 
   // The names and the date only when a "[" stands in the first 80 characters.
-  if (findByte(line.substr(0, 80), '[') == std::string_view::npos) return SignOnResult::SpeedTaken;
+  if (facts.bracket == NOT_FOUND || facts.bracket >= BRACKET_WITHIN) {
+    return SignOnResult::SpeedTaken;
+  }
 
   // The first name always starts at position 6, wherever the "[" is.
-  const std::size_t firstFrom = line.size() > 6 ? 6 : line.size();
+  const std::size_t firstFrom = line.size() > FIRST_NAME_FROM ? FIRST_NAME_FROM : line.size();
   const std::size_t firstEnd = nameEnd(line, firstFrom);
   setField(caller.firstName, line.substr(firstFrom, firstEnd - firstFrom));
   if (firstEnd < line.size() && line[firstEnd] == ' ') {
@@ -324,19 +284,111 @@ SignOnResult takeSignOn(std::string_view line, CallerInfo& caller) {
 
   // The date: up to 8 characters from two past the last comma, ending at the
   // line's newline.
-  const std::size_t comma = findByteBack(line, ',');
-  if (comma != std::string_view::npos) {
-    const std::size_t from = comma + 2;
+  if (facts.lastComma != NOT_FOUND) {
+    const std::size_t from = facts.lastComma + 2;
     const std::string_view date = from < line.size() ? line.substr(from, DATE_CHARS) : "";
     setField(caller.callDate, date.substr(0, date.find('\n')));
   }
   return SignOnResult::CallerTaken;
 }
 
-void takeConnectDetails(std::string_view line, CallerInfo& caller) {
-  line = upToNul(line);
-  setField(caller.mnpFlag, contains(line, "MNP:Y") ? "Y" : "N");
-  setField(caller.ansiFlag, contains(line, "Detected:Y") ? "Y" : "N");
+VANTOREL_ALWAYS_INLINE void takeConnectDetailsFrom(const LineFacts& facts, CallerInfo& caller) {
+  setField(caller.mnpFlag, facts.mnpOn ? "Y" : "N");
+  setField(caller.ansiFlag, facts.ansiDetected ? "Y" : "N");
+}
+
+template <class Target>
+VANTOREL_ALWAYS_INLINE LineTaken classifyAndTakeOver(std::string_view line, CallerInfo& caller) {
+  const LineFacts facts =
+      hasStar(line) ? passOver<Target, true>(line) : passOver<Target, false>(line);
+  const LineKind kind = kindOf(line, facts, caller);
+  switch (kind) {
+    case LineKind::SignOn:
+      return {kind, takeSignOnFrom(line, facts, caller)};
+    case LineKind::ConnectDetails:
+      takeConnectDetailsFrom(facts, caller);
+      break;
+    case LineKind::CarrierDrop:
+    case LineKind::None:
+      break;
+  }
+  return {kind, SignOnResult::SpeedTaken};
+}
+
+// The pass and the read loop's form built for each instruction set.
+template <class Target>
+VANTOREL_ALWAYS_INLINE LineFacts factsOver(std::string_view line, bool connectWords) {
+  return connectWords ? passOver<Target, true>(line) : passOver<Target, false>(line);
+}
+
+__attribute__((flatten)) LineFacts factsPlain(std::string_view line, bool connectWords) {
+  return factsOver<Plain>(line, connectWords);
+}
+__attribute__((flatten)) LineFacts factsBaseline(std::string_view line, bool connectWords) {
+  return factsOver<Baseline>(line, connectWords);
+}
+__attribute__((flatten)) LineTaken takePlain(std::string_view line, CallerInfo& caller) {
+  return classifyAndTakeOver<Plain>(line, caller);
+}
+__attribute__((flatten)) LineTaken takeBaseline(std::string_view line, CallerInfo& caller) {
+  return classifyAndTakeOver<Baseline>(line, caller);
+}
+#if defined(VANTOREL_HAVE_AVX2)
+VANTOREL_AVX2_TARGET __attribute__((flatten)) LineFacts factsAvx2(std::string_view line,
+                                                                  bool connectWords) {
+  return factsOver<Avx2>(line, connectWords);
+}
+VANTOREL_AVX2_TARGET __attribute__((flatten)) LineTaken takeAvx2(std::string_view line,
+                                                                 CallerInfo& caller) {
+  return classifyAndTakeOver<Avx2>(line, caller);
+}
+#endif
+
+// The line copied with the bytes the pass may read past its end, for callers
+// that cannot promise them.
+class PaddedLine {
+ public:
+  explicit PaddedLine(std::string_view line) : size_(line.size()) {
+    text_.reserve(line.size() + PASS_READS_PAST);
+    text_.append(line);
+    text_.append(PASS_READS_PAST, '\0');
+  }
+  std::string_view view() const { return std::string_view(text_.data(), size_); }
+
+ private:
+  std::string text_;
+  std::size_t size_;
+};
+
+LineFacts factsOf(std::string_view line, bool connectWords, LineScan scan) {
+  const PaddedLine padded(line);
+#if defined(VANTOREL_HAVE_AVX2)
+  if (scan == LineScan::Avx2 && Avx2::available()) return factsAvx2(padded.view(), connectWords);
+#endif
+  if (scan == LineScan::Plain) return factsPlain(padded.view(), connectWords);
+  return factsBaseline(padded.view(), connectWords);
+}
+
+}  // namespace
+
+LineKind classifyLine(std::string_view line, CallerInfo& caller, LineScan scan) {
+  return kindOf(line, factsOf(line, hasStar(line), scan), caller);
+}
+
+SignOnResult takeSignOn(std::string_view line, CallerInfo& caller, LineScan scan) {
+  return takeSignOnFrom(line, factsOf(line, false, scan), caller);
+}
+
+void takeConnectDetails(std::string_view line, CallerInfo& caller, LineScan scan) {
+  takeConnectDetailsFrom(factsOf(line, true, scan), caller);
+}
+
+LineTaken classifyAndTake(std::string_view line, CallerInfo& caller, LineScan scan) {
+#if defined(VANTOREL_HAVE_AVX2)
+  if (scan == LineScan::Avx2 && Avx2::available()) return takeAvx2(line, caller);
+#endif
+  if (scan == LineScan::Plain) return takePlain(line, caller);
+  return takeBaseline(line, caller);
 }
 
 }  // namespace vantorel

@@ -21,6 +21,8 @@
 
 #include <string_view>
 
+#include "lister/line_scan.h"
+
 namespace vantorel {
 
 enum class LineKind : int {
@@ -43,8 +45,11 @@ struct CallerInfo {
   char dropTime[6];       // the first 5 characters of the drop line
 };
 
+// Each of the three passes over the line once, the given way (the best the
+// machine has unless a test asks for another).
+
 // Sorts one line. For a carrier drop it also sets dropTime.
-LineKind classifyLine(std::string_view line, CallerInfo& caller);
+LineKind classifyLine(std::string_view line, CallerInfo& caller, LineScan scan = bestLineScan());
 
 enum class SignOnResult {
   SpeedTaken,         // the speed only: the line has no "[" in its first 80
@@ -55,9 +60,22 @@ enum class SignOnResult {
 // Takes the speed, and when the line has its "[" the names and the date, from
 // a sign-on line. The run echoes the names for CallerTaken and stops for
 // CouldNotFigureOut; nothing here prints or ends the program.
-SignOnResult takeSignOn(std::string_view line, CallerInfo& caller);
+SignOnResult takeSignOn(std::string_view line, CallerInfo& caller, LineScan scan = bestLineScan());
 
 // Sets mnpFlag and ansiFlag from a connect-details line.
-void takeConnectDetails(std::string_view line, CallerInfo& caller);
+void takeConnectDetails(std::string_view line, CallerInfo& caller, LineScan scan = bestLineScan());
+
+// The read loop's form of the three: the line is sorted and, by its kind,
+// taken from, exactly as classifyLine followed by takeSignOn or
+// takeConnectDetails would, in one pass over it and without a copy. The
+// DosTextReader::READABLE_PAST_END bytes after the line must be readable, as
+// they are after every line the reader hands out; they are never taken as
+// part of the line.
+struct LineTaken {
+  LineKind kind;
+  SignOnResult signOn;  // what takeSignOn gave, for a SignOn line
+};
+LineTaken classifyAndTake(std::string_view line, CallerInfo& caller,
+                          LineScan scan = bestLineScan());
 
 }  // namespace vantorel

@@ -128,25 +128,6 @@ VANTOREL_AVX2_TARGET __attribute__((flatten)) void lookAvx2(std::string_view tex
 
 }  // namespace
 
-bool lineScanAvailable(LineScan scan) {
-  switch (scan) {
-    case LineScan::Plain:
-    case LineScan::Baseline:
-      return true;
-    case LineScan::Avx2:
-#if defined(VANTOREL_HAVE_AVX2)
-      return Avx2::available();
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-LineScan bestLineScan() {
-  return lineScanAvailable(LineScan::Avx2) ? LineScan::Avx2 : LineScan::Baseline;
-}
-
 void lookAhead(std::string_view text, std::size_t maxChars, LookAhead& look, LineScan scan) {
 #if defined(VANTOREL_HAVE_AVX2)
   if (scan == LineScan::Avx2 && Avx2::available()) return lookAvx2(text, maxChars, look);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/dos_text.h"
+#include "lister/line_scan.h"
 
 namespace vantorel {
 
@@ -40,17 +41,8 @@ struct LookAhead {
 
 // Looks over text, DOS text as read (CR LF not yet translated). A line is of
 // no interest when it holds no " on", no "PP" and no "*" at position 6: then
-// classifyLine would call it None.
-// The instruction sets the look is built for; lookAhead takes the best the
-// machine has. Named so that tests can hold each one to the same account.
-enum class LineScan {
-  Plain,     // bits gathered one by one, for any machine
-  Baseline,  // what every machine of the architecture has (SSE2 on x86-64)
-  Avx2,      // 32 bytes at a time
-};
-bool lineScanAvailable(LineScan scan);
-LineScan bestLineScan();
-// Looks the given way; one the machine does not have looks the baseline way.
+// classifyLine would call it None. Looks the given way; one the machine does
+// not have looks the baseline way.
 void lookAhead(std::string_view text, std::size_t maxChars, LookAhead& look, LineScan scan);
 
 // Every piece of a log, as the read loop takes them: each one is counted in

@@ -120,13 +120,15 @@ std::string_view echoText(const char (&field)[N]) {
   stop(ListerExit::Failed);
 }
 
-// One line of the log: classified, and acted on by its kind.
+// One line of the log: classified, taken from, and acted on by its kind.
+// The line lies where the reader holds it, with the bytes that follow.
 void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
   // A NUL byte in the log ends the line, as it ends a C string; the
   // classifier sees to that.
-  switch (classifyLine(line, state.caller)) {
+  const LineTaken taken = classifyAndTake(line, state.caller);
+  switch (taken.kind) {
     case LineKind::SignOn:
-      switch (takeSignOn(line, state.caller)) {
+      switch (taken.signOn) {
         case SignOnResult::CallerTaken:
           echo.signedOn(echoText(state.caller.firstName), echoText(state.caller.lastName));
           break;
@@ -137,7 +139,6 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
       }
       break;
     case LineKind::ConnectDetails:
-      takeConnectDetails(line, state.caller);
       break;
     case LineKind::CarrierDrop:
       echo.droppedCarrier(echoText(state.caller.dropTime));

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/dos_text.h"
 #include "common/record.h"
 #include "lister/classify.h"
+#include "support/line_scans.h"
 #include "support/lister_printers.h"
 #include "support/reference_classifier.h"
 
@@ -14,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 
+using testing::availableScans;
 using testing::referenceKind;
 
 CallerInfo callerWithOldValues() {
@@ -95,6 +99,47 @@ TEST(ClassifyLine, AgreesWithTheRulesOnLinesMadeOfTheirWords) {
     CallerInfo caller{};
     const LineKind kind = classifyLine(line, caller);
     ASSERT_EQ(kind, referenceKind(line)) << "line: \"" << line << "\"";
+  }
+}
+
+bool sameCaller(const CallerInfo& a, const CallerInfo& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The read loop's one pass gives what the three give one after another, for
+// every way of scanning, and each way sorts lines alike. The line lies in a
+// block with text after it, as the reader holds it.
+TEST(ClassifyAndTake, DoesWhatClassifyingThenTakingDoes) {
+  const std::vector<std::string> pieces = {
+      "12:34 ", "12:34 * ", " on locally", " at ", " bps on ", "DROPPING CARRIER", "Databits",
+      "ANSI", "MNP", "CONF", "MNP:Y", "Detected:Y", "2400 ", "300 ", "115200 ", "00 ", "[1]",
+      ", ", ",", "01-15-93", "JOHN ", "SMITH", " ", "\n", "x", std::string(1, '\0'),
+      std::string(41, 'y')};
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 100000; ++i) {
+    std::string line;
+    const int count = static_cast<int>(random() % 9);
+    for (int j = 0; j < count; ++j) line += pieces[random() % pieces.size()];
+    line = line.substr(0, 499);
+    // What follows the line in the block: more text that must not count.
+    const std::string block = line + " on locally DROPPING CARRIER 00 [,\n" +
+                              std::string(DosTextReader::READABLE_PAST_END, 'z');
+    const std::string_view held(block.data(), line.size());
+    SCOPED_TRACE("line: \"" + line + "\"");
+    for (LineScan scan : availableScans()) {
+      CallerInfo separate = callerWithOldValues();
+      const LineKind kind = classifyLine(line, separate, scan);
+      ASSERT_EQ(kind, referenceKind(line)) << scan;
+      SignOnResult result = SignOnResult::SpeedTaken;
+      if (kind == LineKind::SignOn) result = takeSignOn(line, separate, scan);
+      if (kind == LineKind::ConnectDetails) takeConnectDetails(line, separate, scan);
+
+      CallerInfo together = callerWithOldValues();
+      const LineTaken taken = classifyAndTake(held, together, scan);
+      ASSERT_EQ(taken.kind, kind) << scan;
+      if (kind == LineKind::SignOn) {
+        ASSERT_EQ(taken.signOn, result) << scan;
+      }
+      ASSERT_TRUE(sameCaller(together, separate)) << scan;
+    }
   }
 }
 

@@ -9,23 +9,17 @@
 #include "lister/classify.h"
 #include "lister/look_ahead.h"
 #include "support/lister_printers.h"
+#include "support/line_scans.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
 namespace {
 
 using namespace std::string_literals;
+using testing::availableScans;
 using testing::TempDir;
 
 constexpr std::size_t PIECE = 499;
-
-std::vector<LineScan> availableScans() {
-  std::vector<LineScan> scans;
-  for (LineScan scan : {LineScan::Plain, LineScan::Baseline, LineScan::Avx2}) {
-    if (lineScanAvailable(scan)) scans.push_back(scan);
-  }
-  return scans;
-}
 
 bool mayMatter(std::string_view piece) {
   CallerInfo caller{};

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/dos_text.h"
 #include "lister/classify.h"
 #include "lister/look_ahead.h"
 #include "support/reference_classifier.h"
@@ -117,6 +118,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CallerInfo caller{};
   const LineKind kind = vantorel::classifyLine(line, caller);
   if (kind != referenceKind(line)) std::abort();
+  // The read loop's one pass, each way, on the line held with bytes after it
+  // as the reader holds it: what classifying and then taking gives.
+  const std::string block =
+      std::string(line) + std::string(vantorel::DosTextReader::READABLE_PAST_END, 'C');
+  for (vantorel::LineScan scan :
+       {vantorel::LineScan::Plain, vantorel::LineScan::Baseline, vantorel::LineScan::Avx2}) {
+    if (!vantorel::lineScanAvailable(scan)) continue;
+    CallerInfo separate{};
+    if (vantorel::classifyLine(line, separate, scan) != kind) std::abort();
+    vantorel::SignOnResult result = vantorel::SignOnResult::SpeedTaken;
+    if (kind == LineKind::SignOn) result = vantorel::takeSignOn(line, separate, scan);
+    if (kind == LineKind::ConnectDetails) vantorel::takeConnectDetails(line, separate, scan);
+    CallerInfo together{};
+    const vantorel::LineTaken taken =
+        vantorel::classifyAndTake(std::string_view(block.data(), line.size()), together, scan);
+    if (taken.kind != kind || (kind == LineKind::SignOn && taken.signOn != result) ||
+        std::memcmp(&together, &separate, sizeof together) != 0) {
+      std::abort();
+    }
+  }
   // The takers are called for any line here, not only for their own kind.
   vantorel::takeSignOn(line, caller);
   vantorel::takeConnectDetails(line, caller);
