@@ -89,6 +89,12 @@ VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {
   return bits;
 }
 
+// The length of the text in a field of N bytes, as strnlen(field, N) gives
+// it: for the fields of a caller, found with at most two overlapping loads of
+// sixteen bytes instead of a library call.
+template <std::size_t N>
+VANTOREL_ALWAYS_INLINE std::size_t textLength(const char (&field)[N]);
+
 // The instruction sets the scans are built for. Each names how it turns the
 // matches of its WIDTH bytes into bits; scans take it as a template argument,
 // and their entry points are built with its target attribute. A wide vector
@@ -136,5 +142,21 @@ struct Avx2 {
   }
 };
 #endif
+
+template <std::size_t N>
+VANTOREL_ALWAYS_INLINE std::size_t textLength(const char (&field)[N]) {
+  constexpr std::size_t W = Baseline::WIDTH;
+  if constexpr (N < W) {
+    std::size_t length = 0;
+    while (length < N && field[length] != '\0') ++length;
+    return length;
+  } else {
+    static_assert(N <= 2 * W);
+    const std::uint64_t nuls = Baseline::bitsOf(is<W>(load<W>(field), '\0')) |
+                               Baseline::bitsOf(is<W>(load<W>(field + N - W), '\0')) << (N - W) |
+                               std::uint64_t{1} << N;
+    return static_cast<std::size_t>(__builtin_ctzll(nuls));
+  }
+}
 
 }  // namespace vantorel::bytes

@@ -150,6 +150,13 @@ VANTOREL_ALWAYS_INLINE void checkConnectWord(std::string_view line, std::size_t 
 constexpr std::size_t PASS_READS_PAST = 32 + 2;
 static_assert(PASS_READS_PAST <= DosTextReader::READABLE_PAST_END);
 
+// Where the two bytes after each place are a and b.
+template <std::size_t W>
+VANTOREL_ALWAYS_INLINE Matches<W> pair(const Bytes<W>& next, const Bytes<W>& after, char a,
+                                        char b) {
+  return is<W>(next, a) & is<W>(after, b);
+}
+
 template <class Target, bool CONNECT_WORDS>
 VANTOREL_ALWAYS_INLINE LineFacts passOver(std::string_view line) {
   constexpr std::size_t W = Target::WIDTH;
@@ -172,11 +179,12 @@ VANTOREL_ALWAYS_INLINE LineFacts passOver(std::string_view line) {
       inLine &= (Mask{1} << nul) - 1;
       last = true;
     }
-    const auto pair = [&](char a, char b) { return is<W>(next, a) & is<W>(after, b); };
 
-    Mask blanks = Target::bitsOf(is<W>(here, ' ') & (pair('o', 'n') | pair('a', 't') |
-                                                      pair('b', 'p') | pair('C', 'A'))) &
-                  inLine;
+    Mask blanks =
+        Target::bitsOf(is<W>(here, ' ') &
+                       (pair<W>(next, after, 'o', 'n') | pair<W>(next, after, 'a', 't') |
+                        pair<W>(next, after, 'b', 'p') | pair<W>(next, after, 'C', 'A'))) &
+        inLine;
     while (blanks != 0) {
       const std::size_t pos = at + static_cast<std::size_t>(std::countr_zero(blanks));
       blanks &= blanks - 1;
@@ -184,7 +192,7 @@ VANTOREL_ALWAYS_INLINE LineFacts passOver(std::string_view line) {
     }
 
     if (facts.speedZeros == NOT_FOUND) {
-      Mask zeros = Target::bitsOf(is<W>(here, '0') & pair('0', ' ')) & inLine;
+      Mask zeros = Target::bitsOf(is<W>(here, '0') & pair<W>(next, after, '0', ' ')) & inLine;
       if (at == 0) zeros &= ~((Mask{1} << SPEED_FROM) - 1);
       if (zeros != 0) facts.speedZeros = at + static_cast<std::size_t>(std::countr_zero(zeros));
     }
@@ -287,7 +295,9 @@ VANTOREL_ALWAYS_INLINE SignOnResult takeSignOnFrom(std::string_view line, const 
   if (facts.lastComma != NOT_FOUND) {
     const std::size_t from = facts.lastComma + 2;
     const std::string_view date = from < line.size() ? line.substr(from, DATE_CHARS) : "";
-    setField(caller.callDate, date.substr(0, date.find('\n')));
+    std::size_t length = 0;
+    while (length < date.size() && date[length] != '\n') ++length;
+    setField(caller.callDate, date.substr(0, length));
   }
   return SignOnResult::CallerTaken;
 }

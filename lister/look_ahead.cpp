@@ -29,6 +29,8 @@ template <class Target>
 VANTOREL_ALWAYS_INLINE SpanMasks spanMasks(const char* p) {
   constexpr std::size_t W = Target::WIDTH;
   SpanMasks m{0, 0, 0};
+  // Unrolled, so that each part's bits go to their places by a fixed shift.
+#pragma GCC unroll 4
   for (std::size_t i = 0; i < SPAN; i += W) {
     const Bytes<W> here = load<W>(p + i);
     const Bytes<W> next = load<W>(p + i + 1);

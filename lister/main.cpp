@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
   const bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   vantorel::kit::CursesPort terminal;
   vantorel::ListerScreens screens(fromTerminal ? &terminal : nullptr, fromTerminal);
+  // Without a terminal the progress window is drawn in memory only, where
+  // nobody can see its echo lines: they are left out.
+  vantorel::SilentEcho noEcho;
+  vantorel::RunEcho& echo = fromTerminal ? static_cast<vantorel::RunEcho&>(screens) : noEcho;
   int code;
   try {
     vantorel::RunState state;
-    code = vantorel::runLister(argc, argv, state, screens, screens);
+    code = vantorel::runLister(argc, argv, state, echo, screens);
   } catch (const vantorel::ProgramExit& exit) {
     code = exit.code;
   }

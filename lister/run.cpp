@@ -11,6 +11,7 @@
 #include "common/dos_text.h"
 #include "common/input_file.h"
 #include "common/kit/program_exit.h"
+#include "lister/byte_scan.h"
 #include "lister/look_ahead.h"
 
 namespace vantorel {
@@ -98,11 +99,10 @@ void passOnText(RunState& state) {
   if (++state.batchesPassedOn % WRITEBACK_BATCHES == 0) state.bulletin.startWriteback();
 }
 
-// A caller field's text for the echo, as slotText gives it; found with the
-// library's search, as the loop does this for every sign-on and drop.
+// A caller field's text for the echo, as slotText gives it.
 template <std::size_t N>
 std::string_view echoText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
+  return std::string_view(field, bytes::textLength(field));
 }
 
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {

@@ -102,7 +102,9 @@ TEST(ClassifyLine, AgreesWithTheRulesOnLinesMadeOfTheirWords) {
   }
 }
 
-bool sameCaller(const CallerInfo& a, const CallerInfo& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameCaller(const CallerInfo& a, const CallerInfo& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // The read loop's one pass gives what the three give one after another, for
 // every way of scanning, and each way sorts lines alike. The line lies in a
