@@ -45,8 +45,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // the end kept when they do not fit.
 template <std::size_t N>
 VANTOREL_ALWAYS_INLINE void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
+  const std::size_t limit = end > N - 1 ? end - (N - 1) : 0;
   std::size_t from = end;
-  while (from > 0 && end - from < N - 1 && isDigit(line[from - 1])) --from;
+  while (from > limit && isDigit(line[from - 1])) --from;
   const std::size_t digits = end - from;
   const std::size_t pad = digits < SPEED_WIDTH ? SPEED_WIDTH - digits : 0;
   static_assert(N > SPEED_WIDTH);
@@ -69,10 +70,11 @@ VANTOREL_ALWAYS_INLINE bool startsWithAt(std::string_view line, std::size_t pos,
 // " at " and " bps on " begin with it, and "DROPPING CARRIER" has it after
 // eight characters, so only a blank followed by "on", "at", "bp" or "CA" can
 // start one of them; the pass finds those places and checks the words only
-// there. The connect-details words are found the same way by their first two
-// letters. The pass also finds the line's first NUL, where the line ends (no
-// word holds a NUL, so none matches across it), the first "00 " after the
-// time, the first "[" and the last comma.
+// there. The pass also finds the line's first NUL, where the line ends (no
+// word holds a NUL, so none matches across it), and either what a sign-on's
+// taking needs (the first "00 " after the time, the first "[" and the last
+// comma) or, for a line with its "*" at position 6, the connect-details
+// words, found like the others by their first two letters.
 
 // What the pass found. Places count from the line's start.
 struct LineFacts {
@@ -81,13 +83,14 @@ struct LineFacts {
   bool at = false;
   bool bpsOn = false;
   bool droppingCarrier = false;
-  // Looked for only when asked.
+  // Looked for only in the pass for connect details.
   bool databits = false;
   bool ansi = false;
   bool mnp = false;
   bool conf = false;
   bool mnpOn = false;         // "MNP:Y"
   bool ansiDetected = false;  // "Detected:Y"
+  // Looked for only in the other pass.
   std::size_t speedZeros = NOT_FOUND;  // the first "00 " from SPEED_FROM
   std::size_t bracket = NOT_FOUND;     // the first "["
   std::size_t lastComma = NOT_FOUND;
@@ -191,18 +194,20 @@ VANTOREL_ALWAYS_INLINE LineFacts passOver(std::string_view line) {
       checkBlank(line, pos, facts);
     }
 
-    if (facts.speedZeros == NOT_FOUND) {
-      Mask zeros = Target::bitsOf(is<W>(here, '0') & pair<W>(next, after, '0', ' ')) & inLine;
-      if (at == 0) zeros &= ~((Mask{1} << SPEED_FROM) - 1);
-      if (zeros != 0) facts.speedZeros = at + static_cast<std::size_t>(std::countr_zero(zeros));
-    }
-    if (facts.bracket == NOT_FOUND) {
-      if (const Mask brackets = Target::bitsOf(is<W>(here, '[')) & inLine) {
-        facts.bracket = at + static_cast<std::size_t>(std::countr_zero(brackets));
+    if constexpr (!CONNECT_WORDS) {
+      if (facts.speedZeros == NOT_FOUND) {
+        Mask zeros = Target::bitsOf(is<W>(here, '0') & pair<W>(next, after, '0', ' ')) & inLine;
+        if (at == 0) zeros &= ~((Mask{1} << SPEED_FROM) - 1);
+        if (zeros != 0) facts.speedZeros = at + static_cast<std::size_t>(std::countr_zero(zeros));
       }
-    }
-    if (const Mask commas = Target::bitsOf(is<W>(here, ',')) & inLine) {
-      facts.lastComma = at + 63 - static_cast<std::size_t>(std::countl_zero(commas));
+      if (facts.bracket == NOT_FOUND) {
+        if (const Mask brackets = Target::bitsOf(is<W>(here, '[')) & inLine) {
+          facts.bracket = at + static_cast<std::size_t>(std::countr_zero(brackets));
+        }
+      }
+      if (const Mask commas = Target::bitsOf(is<W>(here, ',')) & inLine) {
+        facts.lastComma = at + 63 - static_cast<std::size_t>(std::countl_zero(commas));
+      }
     }
 
     if constexpr (CONNECT_WORDS) {
@@ -309,19 +314,20 @@ VANTOREL_ALWAYS_INLINE void takeConnectDetailsFrom(const LineFacts& facts, Calle
 
 template <class Target>
 VANTOREL_ALWAYS_INLINE LineTaken classifyAndTakeOver(std::string_view line, CallerInfo& caller) {
-  const LineFacts facts =
-      hasStar(line) ? passOver<Target, true>(line) : passOver<Target, false>(line);
-  const LineKind kind = kindOf(line, facts, caller);
-  switch (kind) {
-    case LineKind::SignOn:
-      return {kind, takeSignOnFrom(line, facts, caller)};
-    case LineKind::ConnectDetails:
-      takeConnectDetailsFrom(facts, caller);
-      break;
-    case LineKind::CarrierDrop:
-    case LineKind::None:
-      break;
+  if (hasStar(line)) {
+    const LineFacts facts = passOver<Target, true>(line);
+    const LineKind kind = kindOf(line, facts, caller);
+    if (kind == LineKind::ConnectDetails) takeConnectDetailsFrom(facts, caller);
+    // A sign-on with a "*" at position 6 is rare: its speed, names and date
+    // are found by a pass of their own.
+    if (kind == LineKind::SignOn) {
+      return {kind, takeSignOnFrom(line, passOver<Target, false>(line), caller)};
+    }
+    return {kind, SignOnResult::SpeedTaken};
   }
+  const LineFacts facts = passOver<Target, false>(line);
+  const LineKind kind = kindOf(line, facts, caller);
+  if (kind == LineKind::SignOn) return {kind, takeSignOnFrom(line, facts, caller)};
   return {kind, SignOnResult::SpeedTaken};
 }
 
