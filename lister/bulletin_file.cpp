@@ -3,8 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,26 +186,131 @@ int takeLock(const std::string& target) {
 // is none (or it cannot be opened, when the rename frees it itself).
 int holdOldFile(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
+// Where a process waiting for its end reads; nothing is ever written to it.
+char gEndSink;
+
+// Makes a process that shares the caller's memory and has a copy of its
+// descriptors, waits until every writer of the pipe whose read end is
+// waitFd is gone and then ends, so that its end closes those descriptors.
+// It runs on the caller's stack and touches no memory of its own, so it needs
+// no stack and no copy of the caller's pages; the caller must hold every
+// signal back (a handler would run on that stack). Its parent is told of its
+// end by SIGCHLD as of any child's. Returns its process id, or -1 where no
+// such process can be made here.
+pid_t makeEndingProcess(int waitFd) {
+#if defined(__x86_64__)
+  long result;
+  register long childTid asm("r10") = 0;
+  register long tls asm("r8") = 0;
+  register long readFd asm("r9") = waitFd;
+  asm volatile(
+      "syscall\n\t"
+      "test %%rax, %%rax\n\t"
+      "jnz 1f\n\t"
+      "mov %[read], %%eax\n\t"
+      "mov %%r9, %%rdi\n\t"
+      "mov %[sink], %%rsi\n\t"
+      "mov $1, %%edx\n\t"
+      "syscall\n\t"
+      "mov %[exit], %%eax\n\t"
+      "xor %%edi, %%edi\n\t"
+      "syscall\n"
+      "1:"
+      : "=a"(result)
+      : "0"(long{SYS_clone}), "D"(long{CLONE_VM | SIGCHLD}), "S"(0L), "d"(0L), "r"(childTid),
+        "r"(tls), "r"(readFd), [sink] "r"(&gEndSink), [read] "i"(SYS_read), [exit] "i"(SYS_exit)
+      : "rcx", "r11", "memory");
+  return result < 0 ? -1 : static_cast<pid_t>(result);
+#elif defined(__aarch64__)
+  register long number asm("x8") = SYS_clone;
+  register long result asm("x0") = CLONE_VM | SIGCHLD;
+  register long stack asm("x1") = 0;
+  register long parentTid asm("x2") = 0;
+  register long tls asm("x3") = 0;
+  register long childTid asm("x4") = 0;
+  register long readFd asm("x5") = waitFd;
+  asm volatile(
+      "svc #0\n\t"
+      "cbnz x0, 1f\n\t"
+      "mov x0, x5\n\t"
+      "mov x1, %[sink]\n\t"
+      "mov x2, #1\n\t"
+      "mov x8, %[read]\n\t"
+      "svc #0\n\t"
+      "mov x8, %[exit]\n\t"
+      "mov x0, #0\n\t"
+      "svc #0\n"
+      "1:"
+      : "+r"(result), "+r"(number)
+      : "r"(stack), "r"(parentTid), "r"(tls), "r"(childTid), "r"(readFd),
+        [sink] "r"(&gEndSink), [read] "i"(SYS_read), [exit] "i"(SYS_exit)
+      : "memory");
+  return result < 0 ? -1 : static_cast<pid_t>(result);
+#else
+  (void)waitFd;
+  return -1;
+#endif
+}
+
+// Closes every descriptor but two.
+void closeAllBut(int one, int other) {
+  const unsigned low = static_cast<unsigned>(one < other ? one : other);
+  const unsigned high = static_cast<unsigned>(one < other ? other : one);
+  if (low > 0) close_range(0, low - 1, 0);
+  if (high > low + 1) close_range(low + 1, high - 1, 0);
+  close_range(high + 1, ~0u, 0);
+}
+
 // Closes the old bulletin's last descriptor in a grandchild that outlives the
-// run. The child between them lets go of every other file first (the run's
-// output, which cron reads to its end, and the lock, which the next run waits
-// for), so the grandchild it makes holds the old bulletin alone; the child
-// ends at once, so no process is left for the run to wait for or reap. Where
-// no process can be made the run closes the file itself.
+// run. The child between them lets go of every other file of the run first
+// (its output, which cron reads to its end, and the lock, which the next run
+// waits for), so the grandchild it makes holds the old bulletin alone, with
+// the read end of a pipe of its own; the child ends at once, so no process is
+// left for the run to wait for or reap. The grandchild closes the file when
+// the pipe's one writer, the run, has closed its own descriptor of it, so
+// that its close is always the last one: the one that frees the blocks.
+//
+// The child is a vfork, which borrows the run's memory while the run waits,
+// and the grandchild, which only waits and ends, shares it too: neither
+// copies the run's page tables, and the run has no copy-on-write faults to
+// take afterwards. Only where such a grandchild cannot be made is it a fork.
+// Where no process can be made at all the run closes the file itself.
 void releaseOldFile(int fd) {
   if (fd < 0) return;
-  const pid_t child = fork();
+  int done[2];
+  if (pipe2(done, O_CLOEXEC) != 0) {
+    ::close(fd);
+    return;
+  }
+  sigset_t everything;
+  sigfillset(&everything);
+  sigset_t previous;
+  // Held back in the run for the moment of the vfork, and so in the child and
+  // the grandchild for all their lives.
+  pthread_sigmask(SIG_SETMASK, &everything, &previous);
+  const int savedErrno = errno;
+  const pid_t child = vfork();
   if (child == 0) {
-    if (fd > 0) close_range(0, static_cast<unsigned>(fd) - 1, 0);
-    close_range(static_cast<unsigned>(fd) + 1, ~0u, 0);
-    if (fork() == 0) ::close(fd);  // the freeing happens here
+    closeAllBut(fd, done[0]);
+    if (makeEndingProcess(done[0]) < 0 && fork() == 0) {
+      while (::read(done[0], &gEndSink, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    // The child's copies go before the child ends, before the run goes on.
+    ::close(fd);
+    ::close(done[0]);
     _exit(0);
   }
   ::close(fd);
+  ::close(done[1]);  // the grandchild's turn
+  ::close(done[0]);
   if (child > 0) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
+  errno = savedErrno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
