@@ -88,6 +88,11 @@ bool ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
+// Puts the handlers in, one call a signal: each goes in and the disposition
+// it replaced comes back from the same call, and a signal that was ignored is
+// given back its SIG_IGN at once. The terminating signals are held back all
+// the while (see addCleanup), and one that came meanwhile is thrown away with
+// the SIG_IGN put back, as it would have been on arriving.
 void installHandlers() {
   const SignalList& list = signalList();
   struct sigaction action {};
@@ -97,11 +102,10 @@ void installHandlers() {
   action.sa_mask = list.set;
   action.sa_flags = 0;
   for (int i = 0; i < list.count; ++i) {
-    struct sigaction current {};
-    if (::sigaction(list.numbers[static_cast<std::size_t>(i)], nullptr, &current) != 0) continue;
-    if (ignored(current)) continue;
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == onTerminatingSignal) continue;
-    ::sigaction(list.numbers[static_cast<std::size_t>(i)], &action, nullptr);
+    const int number = list.numbers[static_cast<std::size_t>(i)];
+    struct sigaction replaced {};
+    if (::sigaction(number, &action, &replaced) != 0) continue;
+    if (ignored(replaced)) ::sigaction(number, &replaced, nullptr);
   }
 }
 

@@ -3,8 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,32 +181,190 @@ int takeLock(const std::string& target) {
 // waits for. Until that close the file is an open file without a name, which
 // the file system frees after a crash too; the new bulletin is in place and on
 // the disk before any of it.
+//
+// That process is a grandchild of the run, made before the new bulletin's
+// sync, while the run waits for the disk anyway. The child between them lets
+// go of every other file of the run (its output, which cron reads to its end,
+// and the lock, which the next run waits for) and makes the grandchild, which
+// so holds the old bulletin alone, with the read end of a pipe of its own;
+// the child then ends, so no process is left for the run to reap. The
+// grandchild waits until the pipe's one writer, the run, closes it after the
+// rename and after closing its own descriptor of the old file, and then ends,
+// so that its close is always the last one: the one that frees the blocks.
 
-// An open descriptor of the bulletin about to be replaced, or -1 when there
-// is none (or it cannot be opened, when the rename frees it itself).
-int holdOldFile(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+// Where the grandchild's wait reads; nothing is ever written to it.
+char gEndSink;
 
-// Closes the old bulletin's last descriptor in a grandchild that outlives the
-// run. The child between them lets go of every other file first (the run's
-// output, which cron reads to its end, and the lock, which the next run waits
-// for), so the grandchild it makes holds the old bulletin alone; the child
-// ends at once, so no process is left for the run to wait for or reap. Where
-// no process can be made the run closes the file itself.
-void releaseOldFile(int fd) {
-  if (fd < 0) return;
-  const pid_t child = fork();
-  if (child == 0) {
-    if (fd > 0) close_range(0, static_cast<unsigned>(fd) - 1, 0);
-    close_range(static_cast<unsigned>(fd) + 1, ~0u, 0);
-    if (fork() == 0) ::close(fd);  // the freeing happens here
+// Closes every descriptor but two, for the child in the plain C form.
+void closeAllBut(int one, int other) {
+  const unsigned low = static_cast<unsigned>(one < other ? one : other);
+  const unsigned high = static_cast<unsigned>(one < other ? other : one);
+  if (low > 0) close_range(0, low - 1, 0);
+  if (high > low + 1) close_range(low + 1, high - 1, 0);
+  close_range(high + 1, ~0u, 0);
+}
+
+class OldFileRelease {
+ public:
+  OldFileRelease() = default;
+  OldFileRelease(const OldFileRelease&) = delete;
+  OldFileRelease& operator=(const OldFileRelease&) = delete;
+  ~OldFileRelease() { finish(); }
+
+  // Holds the bulletin at path open, when there is one, and makes the child
+  // and the grandchild that will close it. Where no process can be made the
+  // run closes the file itself, in finish().
+  void start(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int done[2];
+    if (pipe2(done, O_CLOEXEC) != 0) return;
+    done_ = done[1];
+    const int savedErrno = errno;
+    sigset_t everything;
+    sigfillset(&everything);
+    sigset_t previous;
+    // Held back in the run for the moment of the making, and so in the child
+    // and the grandchild for all their lives.
+    pthread_sigmask(SIG_SETMASK, &everything, &previous);
+    child_ = makeSharingChild(done[0]);
+    if (child_ < 0) child_ = makeForkedChild(done[0]);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(done[0]);
+    errno = savedErrno;
+  }
+
+  // The run's own descriptors go, the grandchild's turn comes, and the child,
+  // long gone by now, is reaped. From here on no process of the run's holds
+  // any of its files but the old bulletin.
+  void finish() {
+    const int savedErrno = errno;
+    if (fd_ >= 0) ::close(fd_);
+    if (done_ >= 0) ::close(done_);
+    fd_ = done_ = -1;
+    if (child_ > 0) {
+      while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    child_ = -1;
+    errno = savedErrno;
+  }
+
+ private:
+  // The child and the grandchild share the run's memory and have copies of
+  // its descriptors: no page tables are copied, and the run has no
+  // copy-on-write faults to take afterwards. Both run on the run's stack
+  // while the run goes on using it, so neither touches memory but plan_
+  // (which stays until the child is reaped, and which the grandchild does not
+  // read) and neither can take a signal (a handler would run on that stack).
+  // Returns the child's process id, or -1 where it cannot be made so.
+  pid_t makeSharingChild(int waitFd) {
+#if defined(__x86_64__)
+    // What the child closes: three ranges of descriptors, around the two it
+    // keeps; an empty range is given as 1..0, which closes nothing.
+    const unsigned low = static_cast<unsigned>(fd_ < waitFd ? fd_ : waitFd);
+    const unsigned high = static_cast<unsigned>(fd_ < waitFd ? waitFd : fd_);
+    plan_[0] = low > 0 ? 0 : 1;
+    plan_[1] = low > 0 ? low - 1 : 0;
+    plan_[2] = high > low + 1 ? low + 1 : 1;
+    plan_[3] = high > low + 1 ? high - 1 : 0;
+    plan_[4] = high + 1;
+    plan_[5] = ~0u;
+    plan_[6] = static_cast<unsigned>(fd_);
+    plan_[7] = static_cast<unsigned>(waitFd);
+    long result;
+    register long childTid asm("r10") = 0;
+    register long tls asm("r8") = 0;
+    register const unsigned* plan asm("rbx") = plan_;
+    register char* sink asm("r12") = &gEndSink;
+    asm volatile(
+        // clone(flags, no stack of its own, ...): the child
+        "syscall\n\t"
+        "test %%rax, %%rax\n\t"
+        "jnz 9f\n\t"
+        // The child: closes all but the two, keeps them in registers.
+        "mov %[closeRange], %%eax\n\t"
+        "mov 0(%%rbx), %%edi\n\t"
+        "mov 4(%%rbx), %%esi\n\t"
+        "xor %%edx, %%edx\n\t"
+        "syscall\n\t"
+        "mov %[closeRange], %%eax\n\t"
+        "mov 8(%%rbx), %%edi\n\t"
+        "mov 12(%%rbx), %%esi\n\t"
+        "xor %%edx, %%edx\n\t"
+        "syscall\n\t"
+        "mov %[closeRange], %%eax\n\t"
+        "mov 16(%%rbx), %%edi\n\t"
+        "mov 20(%%rbx), %%esi\n\t"
+        "xor %%edx, %%edx\n\t"
+        "syscall\n\t"
+        "mov 24(%%rbx), %%r13d\n\t"
+        "mov 28(%%rbx), %%r14d\n\t"
+        // clone again: the grandchild
+        "mov %[clone], %%eax\n\t"
+        "mov %[flags], %%edi\n\t"
+        "xor %%esi, %%esi\n\t"
+        "xor %%edx, %%edx\n\t"
+        "xor %%r10d, %%r10d\n\t"
+        "xor %%r8d, %%r8d\n\t"
+        "syscall\n\t"
+        "test %%rax, %%rax\n\t"
+        "jnz 8f\n\t"
+        // The grandchild: waits for the pipe's end, then ends, which closes
+        // the old bulletin.
+        "mov %[read], %%eax\n\t"
+        "mov %%r14d, %%edi\n\t"
+        "mov %%r12, %%rsi\n\t"
+        "mov $1, %%edx\n\t"
+        "syscall\n\t"
+        "mov %[exit], %%eax\n\t"
+        "xor %%edi, %%edi\n\t"
+        "syscall\n"
+        // The child again: lets go of its own two and ends.
+        "8:\n\t"
+        "mov %[close], %%eax\n\t"
+        "mov %%r13d, %%edi\n\t"
+        "syscall\n\t"
+        "mov %[close], %%eax\n\t"
+        "mov %%r14d, %%edi\n\t"
+        "syscall\n\t"
+        "mov %[exit], %%eax\n\t"
+        "xor %%edi, %%edi\n\t"
+        "syscall\n"
+        "9:"
+        : "=a"(result)
+        : "0"(long{SYS_clone}), "D"(long{CLONE_VM | SIGCHLD}), "S"(0L), "d"(0L), "r"(childTid),
+          "r"(tls), "r"(plan), "r"(sink), [flags] "i"(CLONE_VM | SIGCHLD),
+          [clone] "i"(SYS_clone), [closeRange] "i"(SYS_close_range), [close] "i"(SYS_close),
+          [read] "i"(SYS_read), [exit] "i"(SYS_exit)
+        : "rcx", "r11", "r13", "r14", "memory");
+    return result < 0 ? -1 : static_cast<pid_t>(result);
+#else
+    (void)waitFd;
+    return -1;
+#endif
+  }
+
+  // The same with fork, where the child above cannot be made.
+  pid_t makeForkedChild(int waitFd) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    closeAllBut(fd_, waitFd);
+    if (fork() == 0) {
+      while (::read(waitFd, &gEndSink, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    ::close(fd_);
+    ::close(waitFd);
     _exit(0);
   }
-  ::close(fd);
-  if (child > 0) {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-}
+
+  int fd_ = -1;       // the old bulletin
+  int done_ = -1;     // the write end of the grandchild's pipe
+  pid_t child_ = -1;
+  unsigned plan_[8]{};
+};
 
 }  // namespace
 
@@ -349,16 +511,15 @@ bool BulletinFile::commit() {
     }
     return true;
   }
+  // Made ready while the disk is busy with the new bulletin.
+  OldFileRelease oldFile;
+  oldFile.start(targetPath_);
   if (fsync(fd_) != 0) return fail();
   if (tempPath_.empty() && !linkIn()) return fail();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return fail();
-  const int oldFile = holdOldFile(targetPath_);
-  if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-    if (oldFile >= 0) ::close(oldFile);
-    return fail();
-  }
+  if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0) return fail();
   forgetTempFile();
   // Make the rename itself last; a directory that cannot be synced (some file
   // systems refuse) does not undo a bulletin that is already in place.
@@ -368,7 +529,7 @@ bool BulletinFile::commit() {
     ::close(dirFd);
   }
   closeFile();
-  releaseOldFile(oldFile);
+  oldFile.finish();
   return true;
 }
 

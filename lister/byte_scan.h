@@ -16,6 +16,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__x86_64__) && !defined(__clang__)
+#include <sys/platform/x86.h>
+#endif
 
 // Vectors wider than the baseline's registers are only ever used inside code
 // built for an instruction set that has them.
@@ -135,9 +138,13 @@ struct Avx2 {
   VANTOREL_AVX2_TARGET static std::uint64_t bitsOf(const Matches<WIDTH>& m) {
     return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(m)));
   }
+  // Asked of the C library, which found the processor's features as the
+  // program was loaded (the compiler's own check would ask the processor
+  // again at every start, and each question costs microseconds in a virtual
+  // machine).
   static bool available() {
-    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                             __builtin_cpu_supports("popcnt");
+    static const bool have =
+        CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
     return have;
   }
 };

@@ -11,23 +11,58 @@ namespace {
 constexpr char BEL = '\a';
 constexpr char ESC = '\x1b';
 
-// Whether the first n bytes of a room hold no ESC and no BEL. The whole room
-// is looked at at once; what lies past the value (left from earlier lines)
-// is masked off.
-VANTOREL_ALWAYS_INLINE bool plainRoom(const char* room, std::size_t n) {
-  static_assert(EchoLines::VALUE_ROOM == 32);
-  using Scan = bytes::Baseline;
-  std::uint64_t bits = 0;
-  for (std::size_t at = 0; at < 32; at += Scan::WIDTH) {
-    const auto v = bytes::load<Scan::WIDTH>(room + at);
-    bits |= Scan::bitsOf(bytes::is<Scan::WIDTH>(v, ESC) | bytes::is<Scan::WIDTH>(v, BEL)) << at;
-  }
-  return (bits & ((std::uint64_t{1} << n) - 1)) == 0;
+// The bytes of a word, each one.
+constexpr std::uint64_t ONES = 0x0101010101010101;
+
+// Whether a word has a byte equal to c (a byte of the word's own, so a
+// narrower piece is passed zero-extended: its upper bytes are 0, never c).
+// The zero-byte test (v - 1s) & ~v & 0x80s is nonzero exactly when some
+// byte of v is 0, and v here is the word with c taken out of every byte.
+VANTOREL_ALWAYS_INLINE std::uint64_t hasByte(std::uint64_t word, char c) {
+  const std::uint64_t v = word ^ (ONES * static_cast<std::uint8_t>(c));
+  return (v - ONES) & ~v & (ONES * 0x80);
 }
 
+VANTOREL_ALWAYS_INLINE std::uint64_t marked(std::uint64_t word) {
+  return hasByte(word, ESC) | hasByte(word, BEL);
+}
+
+template <class Word>
+VANTOREL_ALWAYS_INLINE std::uint64_t copyWord(char* to, const char* from) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  std::memcpy(to, &word, sizeof word);
+  return marked(word);
+}
+
+// Copies a value of at most VALUE_ROOM bytes into its room, as two pieces
+// of a fixed size that may overlap, and tells whether it holds no ESC and no
+// BEL. The bytes are looked at as they pass through the registers, never
+// read back from the room just written (which would wait for the stores),
+// and the pieces hold the value's bytes only, so nothing needs masking off.
 VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
-  bytes::copyShort<EchoLines::VALUE_ROOM>(room, value.data(), value.size());
-  return plainRoom(room, value.size());
+  static_assert(EchoLines::VALUE_ROOM == 32);
+  const char* from = value.data();
+  const std::size_t n = value.size();
+  std::uint64_t marks = 0;
+  if (n >= 16) {
+    marks = copyWord<std::uint64_t>(room, from) | copyWord<std::uint64_t>(room + 8, from + 8) |
+            copyWord<std::uint64_t>(room + n - 16, from + n - 16) |
+            copyWord<std::uint64_t>(room + n - 8, from + n - 8);
+  } else if (n >= 8) {
+    marks = copyWord<std::uint64_t>(room, from) | copyWord<std::uint64_t>(room + n - 8, from + n - 8);
+  } else if (n >= 4) {
+    marks = copyWord<std::uint32_t>(room, from) | copyWord<std::uint32_t>(room + n - 4, from + n - 4);
+  } else if (n > 0) {
+    const auto first = static_cast<std::uint8_t>(from[0]);
+    const auto middle = static_cast<std::uint8_t>(from[n / 2]);
+    const auto last = static_cast<std::uint8_t>(from[n - 1]);
+    room[0] = static_cast<char>(first);
+    room[n / 2] = static_cast<char>(middle);
+    room[n - 1] = static_cast<char>(last);
+    marks = marked(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16);
+  }
+  return marks == 0;
 }
 
 }  // namespace

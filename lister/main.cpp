@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "common/kit/program_exit.h"
 #include "common/kit/terminal/curses_port.h"
@@ -25,8 +26,11 @@ int main(int argc, char** argv) {
   // one, its input and its output both on it; otherwise (cron, a BBS event,
   // a pipe) they are drawn in memory and nothing waits.
   const bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  vantorel::kit::CursesPort terminal;
-  vantorel::ListerScreens screens(fromTerminal ? &terminal : nullptr, fromTerminal);
+  // The curses port is made only for a terminal: a run from cron has no use
+  // for its tables.
+  std::optional<vantorel::kit::CursesPort> terminal;
+  if (fromTerminal) terminal.emplace();
+  vantorel::ListerScreens screens(terminal ? &*terminal : nullptr, fromTerminal);
   // Without a terminal the progress window is drawn in memory only, where
   // nobody can see its echo lines: they are left out.
   vantorel::SilentEcho noEcho;

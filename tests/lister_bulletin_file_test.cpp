@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +133,61 @@ TEST(BulletinFile, ReplacedBulletinIsLetGoWithoutTheRunsOtherFiles) {
     close(lock);
     EXPECT_EQ(dir.read("HELLO9.BBS"), (append ? old : "") + "NEW\r\n");
   }
+}
+
+// Whether any process still has open the file that was (device, inode) and
+// has no name left.
+bool stillOpenSomewhere(dev_t device, ino_t inode) {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code gone;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", gone)) {
+      struct stat info {};
+      if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode &&
+          info.st_nlink == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Many runs go by in one process (the tests themselves run the lister so): a
+// commit leaves no process of its own for the caller to reap, leaves the
+// signal mask as it found it, and the old bulletin is closed soon after by
+// the process that lets it go, not kept open for as long as the caller lives.
+TEST(BulletinFile, ReplacedBulletinIsClosedSoonAndNothingIsLeftToReap) {
+  TempDir dir;
+  const int status = inChild([&] {
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    for (const bool append : {false, true, false}) {
+      dir.write("HELLO9.BBS", std::string(1 << 20, 'x'));
+      struct stat old {};
+      if (stat(dir.file("HELLO9.BBS").c_str(), &old) != 0) _exit(10);
+      BulletinFile file;
+      if (file.open(dir.file("HELLO9.BBS"), append) != BulletinOpen::Opened) _exit(11);
+      file.writer().write("NEW\n");
+      if (!file.commit()) _exit(12);
+      if (waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD) _exit(1);
+      sigset_t after;
+      pthread_sigmask(SIG_SETMASK, nullptr, &after);
+      for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&before, signal) != sigismember(&after, signal)) _exit(2);
+      }
+      int waited = 0;
+      while (stillOpenSomewhere(old.st_dev, old.st_ino)) {
+        if (++waited > 1000) _exit(3);
+        usleep(10 * 1000);
+      }
+    }
+    _exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1) << "a process was left to reap";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the signal mask changed";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "the old bulletin is still open";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Where a killed run could leave a named temp file (a file system without
