@@ -4,11 +4,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,10 +190,7 @@ int takeLock(const std::string& target) {
 // rename and after closing its own descriptor of the old file, and then ends,
 // so that its close is always the last one: the one that frees the blocks.
 
-// Where the grandchild's wait reads; nothing is ever written to it.
-char gEndSink;
-
-// Closes every descriptor but two, for the child in the plain C form.
+// Closes every descriptor but two.
 void closeAllBut(int one, int other) {
   const unsigned low = static_cast<unsigned>(one < other ? one : other);
   const unsigned high = static_cast<unsigned>(one < other ? other : one);
@@ -227,8 +222,7 @@ class OldFileRelease {
     // Held back in the run for the moment of the making, and so in the child
     // and the grandchild for all their lives.
     pthread_sigmask(SIG_SETMASK, &everything, &previous);
-    child_ = makeSharingChild(done[0]);
-    if (child_ < 0) child_ = makeForkedChild(done[0]);
+    child_ = makeChild(done[0]);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::close(done[0]);
     errno = savedErrno;
@@ -251,107 +245,16 @@ class OldFileRelease {
   }
 
  private:
-  // The child and the grandchild share the run's memory and have copies of
-  // its descriptors: no page tables are copied, and the run has no
-  // copy-on-write faults to take afterwards. Both run on the run's stack
-  // while the run goes on using it, so neither touches memory but plan_
-  // (which stays until the child is reaped, and which the grandchild does not
-  // read) and neither can take a signal (a handler would run on that stack).
-  // Returns the child's process id, or -1 where it cannot be made so.
-  pid_t makeSharingChild(int waitFd) {
-#if defined(__x86_64__)
-    // What the child closes: three ranges of descriptors, around the two it
-    // keeps; an empty range is given as 1..0, which closes nothing.
-    const unsigned low = static_cast<unsigned>(fd_ < waitFd ? fd_ : waitFd);
-    const unsigned high = static_cast<unsigned>(fd_ < waitFd ? waitFd : fd_);
-    plan_[0] = low > 0 ? 0 : 1;
-    plan_[1] = low > 0 ? low - 1 : 0;
-    plan_[2] = high > low + 1 ? low + 1 : 1;
-    plan_[3] = high > low + 1 ? high - 1 : 0;
-    plan_[4] = high + 1;
-    plan_[5] = ~0u;
-    plan_[6] = static_cast<unsigned>(fd_);
-    plan_[7] = static_cast<unsigned>(waitFd);
-    long result;
-    register long childTid asm("r10") = 0;
-    register long tls asm("r8") = 0;
-    register const unsigned* plan asm("rbx") = plan_;
-    register char* sink asm("r12") = &gEndSink;
-    asm volatile(
-        // clone(flags, no stack of its own, ...): the child
-        "syscall\n\t"
-        "test %%rax, %%rax\n\t"
-        "jnz 9f\n\t"
-        // The child: closes all but the two, keeps them in registers.
-        "mov %[closeRange], %%eax\n\t"
-        "mov 0(%%rbx), %%edi\n\t"
-        "mov 4(%%rbx), %%esi\n\t"
-        "xor %%edx, %%edx\n\t"
-        "syscall\n\t"
-        "mov %[closeRange], %%eax\n\t"
-        "mov 8(%%rbx), %%edi\n\t"
-        "mov 12(%%rbx), %%esi\n\t"
-        "xor %%edx, %%edx\n\t"
-        "syscall\n\t"
-        "mov %[closeRange], %%eax\n\t"
-        "mov 16(%%rbx), %%edi\n\t"
-        "mov 20(%%rbx), %%esi\n\t"
-        "xor %%edx, %%edx\n\t"
-        "syscall\n\t"
-        "mov 24(%%rbx), %%r13d\n\t"
-        "mov 28(%%rbx), %%r14d\n\t"
-        // clone again: the grandchild
-        "mov %[clone], %%eax\n\t"
-        "mov %[flags], %%edi\n\t"
-        "xor %%esi, %%esi\n\t"
-        "xor %%edx, %%edx\n\t"
-        "xor %%r10d, %%r10d\n\t"
-        "xor %%r8d, %%r8d\n\t"
-        "syscall\n\t"
-        "test %%rax, %%rax\n\t"
-        "jnz 8f\n\t"
-        // The grandchild: waits for the pipe's end, then ends, which closes
-        // the old bulletin.
-        "mov %[read], %%eax\n\t"
-        "mov %%r14d, %%edi\n\t"
-        "mov %%r12, %%rsi\n\t"
-        "mov $1, %%edx\n\t"
-        "syscall\n\t"
-        "mov %[exit], %%eax\n\t"
-        "xor %%edi, %%edi\n\t"
-        "syscall\n"
-        // The child again: lets go of its own two and ends.
-        "8:\n\t"
-        "mov %[close], %%eax\n\t"
-        "mov %%r13d, %%edi\n\t"
-        "syscall\n\t"
-        "mov %[close], %%eax\n\t"
-        "mov %%r14d, %%edi\n\t"
-        "syscall\n\t"
-        "mov %[exit], %%eax\n\t"
-        "xor %%edi, %%edi\n\t"
-        "syscall\n"
-        "9:"
-        : "=a"(result)
-        : "0"(long{SYS_clone}), "D"(long{CLONE_VM | SIGCHLD}), "S"(0L), "d"(0L), "r"(childTid),
-          "r"(tls), "r"(plan), "r"(sink), [flags] "i"(CLONE_VM | SIGCHLD),
-          [clone] "i"(SYS_clone), [closeRange] "i"(SYS_close_range), [close] "i"(SYS_close),
-          [read] "i"(SYS_read), [exit] "i"(SYS_exit)
-        : "rcx", "r11", "r13", "r14", "memory");
-    return result < 0 ? -1 : static_cast<pid_t>(result);
-#else
-    (void)waitFd;
-    return -1;
-#endif
-  }
-
-  // The same with fork, where the child above cannot be made.
-  pid_t makeForkedChild(int waitFd) {
+  // The child: it lets go of every descriptor but the old bulletin and the
+  // pipe's read end, makes the grandchild, and ends. Returns its process id,
+  // or -1 where it cannot be made.
+  pid_t makeChild(int waitFd) {
     const pid_t child = fork();
     if (child != 0) return child;
     closeAllBut(fd_, waitFd);
     if (fork() == 0) {
-      while (::read(waitFd, &gEndSink, 1) < 0 && errno == EINTR) {
+      char end;  // nothing is ever written
+      while (::read(waitFd, &end, 1) < 0 && errno == EINTR) {
       }
       _exit(0);
     }
@@ -363,7 +266,6 @@ class OldFileRelease {
   int fd_ = -1;       // the old bulletin
   int done_ = -1;     // the write end of the grandchild's pipe
   pid_t child_ = -1;
-  unsigned plan_[8]{};
 };
 
 }  // namespace
