@@ -41,14 +41,39 @@ VANTOREL_ALWAYS_INLINE void setField(char (&field)[N], std::string_view text) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// How many of the characters just before end are digits, counted back from
+// end, at most most. The eight before it are looked at together: a byte that
+// is a digit becomes 0 to 9 by the exclusive or; to one of 10 or more (its
+// high bit aside) 0x76 adds the high bit, and a byte with the high bit is no
+// digit either, so the high bit of each byte tells "not a digit", with no
+// carry between bytes. The byte just before end is the highest one.
+VANTOREL_ALWAYS_INLINE std::size_t digitsBefore(std::string_view line, std::size_t end,
+                                                std::size_t most) {
+  std::size_t digits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end >= 8 && most >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, line.data() + end - 8, 8);
+      constexpr std::uint64_t ZEROS = 0x3030303030303030;
+      constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7F;
+      constexpr std::uint64_t PAST_NINE = 0x7676767676767676;
+      constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+      const std::uint64_t values = eight ^ ZEROS;
+      const std::uint64_t notDigits = (((values & LOW_BITS) + PAST_NINE) | values) & HIGH_BITS;
+      if (notDigits != 0) return static_cast<std::size_t>(std::countl_zero(notDigits)) / 8;
+      digits = 8;
+    }
+  }
+  while (digits < most && digits < end && isDigit(line[end - digits - 1])) ++digits;
+  return digits;
+}
+
 // The connect speed: the run of digits that ends at end, the digits nearest
 // the end kept when they do not fit.
 template <std::size_t N>
 VANTOREL_ALWAYS_INLINE void setSpeed(char (&field)[N], std::string_view line, std::size_t end) {
-  const std::size_t limit = end > N - 1 ? end - (N - 1) : 0;
-  std::size_t from = end;
-  while (from > limit && isDigit(line[from - 1])) --from;
-  const std::size_t digits = end - from;
+  const std::size_t digits = digitsBefore(line, end, N - 1);
+  const std::size_t from = end - digits;
   const std::size_t pad = digits < SPEED_WIDTH ? SPEED_WIDTH - digits : 0;
   static_assert(N > SPEED_WIDTH);
   std::memset(field, ' ', SPEED_WIDTH);
@@ -299,10 +324,19 @@ VANTOREL_ALWAYS_INLINE SignOnResult takeSignOnFrom(std::string_view line, const 
   // line's newline.
   if (facts.lastComma != NOT_FOUND) {
     const std::size_t from = facts.lastComma + 2;
-    const std::string_view date = from < line.size() ? line.substr(from, DATE_CHARS) : "";
     std::size_t length = 0;
-    while (length < date.size() && date[length] != '\n') ++length;
-    setField(caller.callDate, date.substr(0, length));
+    if (from < line.size()) {
+      // The line is held with readable bytes after it, so sixteen bytes can
+      // be looked at from the date's start.
+      constexpr std::size_t W = Baseline::WIDTH;
+      static_assert(DATE_CHARS < W && W <= PASS_READS_PAST);
+      const std::size_t most = line.size() - from < DATE_CHARS ? line.size() - from : DATE_CHARS;
+      const std::uint64_t stops =
+          Baseline::bitsOf(is<W>(load<W>(line.data() + from), '\n')) | std::uint64_t{1} << most;
+      length = static_cast<std::size_t>(std::countr_zero(stops));
+    }
+    setField(caller.callDate,
+             length == 0 ? std::string_view() : std::string_view(line.data() + from, length));
   }
   return SignOnResult::CallerTaken;
 }
