@@ -238,6 +238,15 @@ TEST(TakeSignOn, SpeedIsTheWholeNumberAfterTheTime) {
       {"14:05 JOHN SMITH [1] at 123456789000 bps on 1, 01-15-93\n", "456789000"},
       {"14:05 JOHN SMITH [1] at 100 bps on 1, 01-15-93\n", "  100"},
       {"14:05 JOHN SMITH [1] at x00 bps on 1, 01-15-93\n", "   00"},
+      // The digits are told from their neighbours eight at a time: those
+      // next to '0' and '9' in the code, and bytes with the high bit, are none.
+      {"14:05 JOHN SMITH [1] at 12345600 bps on 1, 01-15-93\n", "12345600"},
+      {"14:05 JOHN SMITH [1] at:2345600 bps on 1, 01-15-93\n", "2345600"},
+      {"14:05 JOHN SMITH [1] at/2345600 bps on 1, 01-15-93\n", "2345600"},
+      {"14:05 JOHN SMITH [1] a\xB0\xB9\xBA" "45600 bps on 1, 01-15-93\n", "45600"},
+      {"14:05 JOHN SMITH [1] at 1\xB9" "2400 bps on 1, 01-15-93\n", " 2400"},
+      // Near the line's start the digits may reach into the time.
+      {"14:0500 JOHN SMITH [1] at bps on 1, 01-15-93\n", " 0500"},
       // The first "00 " after the time wins.
       {"14:05 JOHN 2400 SMITH [1] at 9600 bps on 1, 01-15-93\n", " 2400"},
   };
