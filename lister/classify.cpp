@@ -410,27 +410,30 @@ class PaddedLine {
   std::size_t size_;
 };
 
-LineFacts factsOf(std::string_view line, bool connectWords, LineScan scan) {
-  const PaddedLine padded(line);
+// The pass over a line held with the bytes it may read past its end.
+LineFacts factsOf(std::string_view held, bool connectWords, LineScan scan) {
 #if defined(VANTOREL_HAVE_AVX2)
-  if (scan == LineScan::Avx2 && Avx2::available()) return factsAvx2(padded.view(), connectWords);
+  if (scan == LineScan::Avx2 && Avx2::available()) return factsAvx2(held, connectWords);
 #endif
-  if (scan == LineScan::Plain) return factsPlain(padded.view(), connectWords);
-  return factsBaseline(padded.view(), connectWords);
+  if (scan == LineScan::Plain) return factsPlain(held, connectWords);
+  return factsBaseline(held, connectWords);
 }
 
 }  // namespace
 
 LineKind classifyLine(std::string_view line, CallerInfo& caller, LineScan scan) {
-  return kindOf(line, factsOf(line, hasStar(line), scan), caller);
+  const PaddedLine padded(line);
+  return kindOf(padded.view(), factsOf(padded.view(), hasStar(line), scan), caller);
 }
 
 SignOnResult takeSignOn(std::string_view line, CallerInfo& caller, LineScan scan) {
-  return takeSignOnFrom(line, factsOf(line, false, scan), caller);
+  const PaddedLine padded(line);
+  return takeSignOnFrom(padded.view(), factsOf(padded.view(), false, scan), caller);
 }
 
 void takeConnectDetails(std::string_view line, CallerInfo& caller, LineScan scan) {
-  takeConnectDetailsFrom(factsOf(line, true, scan), caller);
+  const PaddedLine padded(line);
+  takeConnectDetailsFrom(factsOf(padded.view(), true, scan), caller);
 }
 
 LineTaken classifyAndTake(std::string_view line, CallerInfo& caller, LineScan scan) {
