@@ -5,7 +5,8 @@
 //
 // The screens are drawn with the window kit on the sysop's terminal, or, when
 // the program has none (cron, a BBS event, redirected input or output), in
-// memory only, where no pause waits. Hot keys (Alt-X) act only inside the
+// memory only, where no pause waits (and vantorun hands them no echo lines,
+// which nobody could see there). Hot keys (Alt-X) act only inside the
 // kit's key reads: the two pauses and the quit question's answer. The "F"
 // option skips both pauses, and with them every key read.
 //
