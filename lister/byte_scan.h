@@ -48,38 +48,61 @@ VANTOREL_ALWAYS_INLINE Matches<N> is(Bytes<N> v, char c) {
   return reinterpret_cast<Matches<N>>(v == static_cast<std::uint8_t>(c));
 }
 
-// Copies n bytes, at most MAX (32 at most), with two copies of a fixed size
-// that may overlap, which the compiler turns into a pair of loads and stores
-// each: no loop over the bytes and no library call, for the short texts of a
-// line. Copies wider than MAX are not even built.
-template <std::size_t MAX>
-VANTOREL_ALWAYS_INLINE void copyShort(char* to, const char* from, std::size_t n) {
+// Copies n bytes, at most MAX (32 at most), as pieces of a fixed size that
+// may overlap: two of 4 or 8 bytes, or four of 8 bytes for 16 and more. The
+// compiler turns each into a load and a store: no loop over the bytes and no
+// library call, for the short texts of a line. Copies wider than MAX are not
+// even built. Each piece passes through a register on its way, and seen(piece)
+// is called with it as a number (one narrower than 8 bytes zero-extended), so
+// that a caller can look at the bytes without reading them back from where
+// they were just stored.
+struct NothingSeen {
+  VANTOREL_ALWAYS_INLINE void operator()(std::uint64_t) const {}
+};
+
+template <class Word, class Seen>
+VANTOREL_ALWAYS_INLINE void copyWord(char* to, const char* from, Seen& seen) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  std::memcpy(to, &word, sizeof word);
+  seen(std::uint64_t{word});
+}
+
+template <std::size_t MAX, class Seen = NothingSeen>
+VANTOREL_ALWAYS_INLINE void copyShort(char* to, const char* from, std::size_t n,
+                                      Seen&& seen = {}) {
   static_assert(MAX <= 32);
   if constexpr (MAX >= 16) {
     if (n >= 16) {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
+      copyWord<std::uint64_t>(to, from, seen);
+      copyWord<std::uint64_t>(to + 8, from + 8, seen);
+      copyWord<std::uint64_t>(to + n - 16, from + n - 16, seen);
+      copyWord<std::uint64_t>(to + n - 8, from + n - 8, seen);
       return;
     }
   }
   if constexpr (MAX >= 8) {
     if (n >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + n - 8, from + n - 8, 8);
+      copyWord<std::uint64_t>(to, from, seen);
+      copyWord<std::uint64_t>(to + n - 8, from + n - 8, seen);
       return;
     }
   }
   if constexpr (MAX >= 4) {
     if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
+      copyWord<std::uint32_t>(to, from, seen);
+      copyWord<std::uint32_t>(to + n - 4, from + n - 4, seen);
       return;
     }
   }
   if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
+    const auto first = static_cast<std::uint8_t>(from[0]);
+    const auto middle = static_cast<std::uint8_t>(from[n / 2]);
+    const auto last = static_cast<std::uint8_t>(from[n - 1]);
+    to[0] = static_cast<char>(first);
+    to[n / 2] = static_cast<char>(middle);
+    to[n - 1] = static_cast<char>(last);
+    seen(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16);
   }
 }
 
@@ -91,12 +114,6 @@ VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {
   for (std::size_t i = 0; i < N; ++i) bits |= static_cast<std::uint64_t>(m[i] & 1) << i;
   return bits;
 }
-
-// The length of the text in a field of N bytes, as strnlen(field, N) gives
-// it: for the fields of a caller, found with at most two overlapping loads of
-// sixteen bytes instead of a library call.
-template <std::size_t N>
-VANTOREL_ALWAYS_INLINE std::size_t textLength(const char (&field)[N]);
 
 // The instruction sets the scans are built for. Each names how it turns the
 // matches of its WIDTH bytes into bits; scans take it as a template argument,
@@ -150,6 +167,9 @@ struct Avx2 {
 };
 #endif
 
+// The length of the text in a field of N bytes, as strnlen(field, N) gives
+// it: for the fields of a caller, found with at most two overlapping loads of
+// sixteen bytes instead of a library call.
 template <std::size_t N>
 VANTOREL_ALWAYS_INLINE std::size_t textLength(const char (&field)[N]) {
   constexpr std::size_t W = Baseline::WIDTH;

@@ -27,41 +27,15 @@ VANTOREL_ALWAYS_INLINE std::uint64_t marked(std::uint64_t word) {
   return hasByte(word, ESC) | hasByte(word, BEL);
 }
 
-template <class Word>
-VANTOREL_ALWAYS_INLINE std::uint64_t copyWord(char* to, const char* from) {
-  Word word;
-  std::memcpy(&word, from, sizeof word);
-  std::memcpy(to, &word, sizeof word);
-  return marked(word);
-}
-
-// Copies a value of at most VALUE_ROOM bytes into its room, as two pieces
-// of a fixed size that may overlap, and tells whether it holds no ESC and no
-// BEL. The bytes are looked at as they pass through the registers, never
-// read back from the room just written (which would wait for the stores),
-// and the pieces hold the value's bytes only, so nothing needs masking off.
+// Copies a value of at most VALUE_ROOM bytes into its room and tells
+// whether it holds no ESC and no BEL. The bytes are looked at as they pass
+// through the registers, never read back from the room just written (which
+// would wait for the stores), and the pieces hold the value's bytes only, so
+// nothing needs masking off.
 VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
-  static_assert(EchoLines::VALUE_ROOM == 32);
-  const char* from = value.data();
-  const std::size_t n = value.size();
   std::uint64_t marks = 0;
-  if (n >= 16) {
-    marks = copyWord<std::uint64_t>(room, from) | copyWord<std::uint64_t>(room + 8, from + 8) |
-            copyWord<std::uint64_t>(room + n - 16, from + n - 16) |
-            copyWord<std::uint64_t>(room + n - 8, from + n - 8);
-  } else if (n >= 8) {
-    marks = copyWord<std::uint64_t>(room, from) | copyWord<std::uint64_t>(room + n - 8, from + n - 8);
-  } else if (n >= 4) {
-    marks = copyWord<std::uint32_t>(room, from) | copyWord<std::uint32_t>(room + n - 4, from + n - 4);
-  } else if (n > 0) {
-    const auto first = static_cast<std::uint8_t>(from[0]);
-    const auto middle = static_cast<std::uint8_t>(from[n / 2]);
-    const auto last = static_cast<std::uint8_t>(from[n - 1]);
-    room[0] = static_cast<char>(first);
-    room[n / 2] = static_cast<char>(middle);
-    room[n - 1] = static_cast<char>(last);
-    marks = marked(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16);
-  }
+  bytes::copyShort<EchoLines::VALUE_ROOM>(room, value.data(), value.size(),
+                                          [&](std::uint64_t piece) { marks |= marked(piece); });
   return marks == 0;
 }
 
