@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 all: build
 
 deps:
-	@sh tools/install-deps.sh
+	@sh scripts/install-deps.sh
 
 configure: deps
 	@cmake --preset default >/dev/null

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/dos_text.h"
-#include "common/record.h"
+#include "common/files/dos_text.h"
+#include "common/formats/record.h"
 #include "lister/bulletin.h"
 #include "lister/classify.h"
 #include "lister/look_ahead.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 
 namespace vantorel::editor {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "common/dos_path.h"
+#include "common/files/dos_path.h"
 #include "editor/editor.h"
 #include "editor/help.h"
 #include "editor/save_and_quit.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/kit/form.h"
-#include "common/record.h"
+#include "common/formats/record.h"
 #include "editor/colour_code.h"
 
 namespace vantorel::editor {

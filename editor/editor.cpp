@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "common/kit/program_exit.h"
+#include "common/process/program_exit.h"
 #include "editor/config_form.h"
 #include "editor/help.h"
 #include "editor/node_prompt.h"

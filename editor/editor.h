@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "common/kit/kit.h"
-#include "common/record.h"
+#include "common/formats/record.h"
 
 namespace vantorel::editor {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 
 namespace vantorel::editor {
 

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "common/kit/program_exit.h"
-#include "common/kit/terminal/curses_port.h"
-#include "common/signals.h"
-#include "common/standard_streams.h"
-#include "common/version.h"
+#include "common/process/program_exit.h"
+#include "common/terminal/curses_port.h"
+#include "common/process/signals.h"
+#include "common/process/standard_streams.h"
+#include "common/process/version.h"
 #include "editor/editor.h"
 
 int main(int argc, char** argv) {

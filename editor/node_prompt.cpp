@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/kit/form.h"
-#include "common/kit/program_exit.h"
-#include "common/record.h"
+#include "common/process/program_exit.h"
+#include "common/formats/record.h"
 #include "editor/editor.h"
 #include "editor/help.h"
 

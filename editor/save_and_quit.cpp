@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/record.h"
+#include "common/formats/record.h"
 #include "editor/editor.h"
 
 namespace vantorel::editor {

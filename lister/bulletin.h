@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/record.h"
+#include "common/formats/record.h"
 #include "lister/classify.h"
 
 namespace vantorel {

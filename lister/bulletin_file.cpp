@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/signals.h"
-#include "common/write_all.h"
+#include "common/process/signals.h"
+#include "common/files/file.h"
 
 namespace vantorel {
 namespace {

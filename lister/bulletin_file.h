@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
-#include "common/dos_text.h"
-#include "common/signals.h"
+#include "common/files/dos_text.h"
+#include "common/process/signals.h"
 
 namespace vantorel {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/dos_text.h"
+#include "common/files/dos_text.h"
 #include "lister/byte_scan.h"
 
 namespace vantorel {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/dos_text.h"
+#include "common/files/dos_text.h"
 #include "lister/line_scan.h"
 
 namespace vantorel {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "common/kit/program_exit.h"
-#include "common/kit/terminal/curses_port.h"
-#include "common/signals.h"
-#include "common/standard_streams.h"
-#include "common/version.h"
+#include "common/process/program_exit.h"
+#include "common/terminal/curses_port.h"
+#include "common/process/signals.h"
+#include "common/process/standard_streams.h"
+#include "common/process/version.h"
 #include "lister/run.h"
 #include "lister/screens.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/dos_path.h"
-#include "common/dos_text.h"
-#include "common/input_file.h"
-#include "common/kit/program_exit.h"
+#include "common/files/dos_path.h"
+#include "common/files/dos_text.h"
+#include "common/files/file.h"
+#include "common/process/program_exit.h"
 #include "lister/byte_scan.h"
 #include "lister/look_ahead.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/record.h"
+#include "common/formats/record.h"
 #include "lister/bulletin.h"
 #include "lister/bulletin_file.h"
 #include "lister/classify.h"

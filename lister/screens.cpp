@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cinttypes>
 
-#include "common/kit/program_exit.h"
-#include "common/record.h"
+#include "common/process/program_exit.h"
+#include "common/formats/record.h"
 #include "lister/bulletin.h"
 
 namespace vantorel {

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/held_output.h"
+#include "common/process/held_output.h"
 #include "common/kit/kit.h"
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 #include "lister/echo_lines.h"
 #include "lister/run.h"
 

@@ -1,4 +1,4 @@
-#include "common/kit/terminal/curses_colours.h"
+#include "common/terminal/curses_colours.h"
 
 #include <gtest/gtest.h>
 

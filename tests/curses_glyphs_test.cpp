@@ -1,4 +1,4 @@
-#include "common/kit/terminal/curses_glyphs.h"
+#include "common/terminal/curses_glyphs.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 #include "support/latin1_locale.h"
 
 namespace vantorel::kit {

@@ -1,4 +1,4 @@
-#include "common/kit/terminal/curses_keys.h"
+#include "common/terminal/curses_keys.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "common/kit/terminal/curses_port.h"
+#include "common/terminal/curses_port.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/kit/kit.h"
-#include "common/kit/terminal/curses_port.h"
+#include "common/terminal/curses_port.h"
 #include "support/latin1_locale.h"
 
 namespace vantorel::kit {

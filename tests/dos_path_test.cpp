@@ -1,4 +1,4 @@
-#include "common/dos_path.h"
+#include "common/files/dos_path.h"
 
 #include <gtest/gtest.h>
 

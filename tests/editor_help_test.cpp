@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/help_file.h"
+#include "common/formats/help_file.h"
 #include "editor/help.h"
 #include "support/editor_run.h"
 #include "support/help_fixture.h"

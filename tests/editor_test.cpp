@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/kit/program_exit.h"
+#include "common/process/program_exit.h"
 #include "support/child_process.h"
 #include "support/editor_run.h"
 #include "support/screen_text.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/kit/kit.h"
-#include "common/kit/program_exit.h"
-#include "common/kit/terminal/memory_port.h"
+#include "common/process/program_exit.h"
+#include "common/terminal/memory_port.h"
 #include "support/key_text.h"
 #include "support/screen_text.h"
 

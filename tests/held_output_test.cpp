@@ -1,4 +1,4 @@
-#include "common/held_output.h"
+#include "common/process/held_output.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tools/help_compiler.h"
+#include "help_compiler/help_compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/help_file.h"
+#include "common/formats/help_file.h"
 #include "support/child_process.h"
 #include "support/help_pages.h"
 #include "support/temp_dir.h"

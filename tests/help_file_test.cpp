@@ -1,4 +1,4 @@
-#include "common/help_file.h"
+#include "common/formats/help_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/kit/kit.h"
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 #include "support/failing_allocation.h"
 #include "support/help_fixture.h"
 #include "support/screen_text.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/kit/kit.h"
-#include "common/kit/program_exit.h"
-#include "common/kit/terminal/memory_port.h"
+#include "common/process/program_exit.h"
+#include "common/terminal/memory_port.h"
 
 namespace vantorel::kit {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/kit/kit.h"
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 #include "support/screen_text.h"
 
 namespace vantorel::kit {

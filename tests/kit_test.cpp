@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 
 namespace vantorel::kit {
 namespace {

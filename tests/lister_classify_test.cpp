@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/dos_text.h"
-#include "common/record.h"
+#include "common/files/dos_text.h"
+#include "common/formats/record.h"
 #include "lister/classify.h"
 #include "support/line_scans.h"
 #include "support/lister_printers.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 #include "support/screen_text.h"
 
 namespace vantorel {

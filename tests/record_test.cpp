@@ -1,4 +1,4 @@
-#include "common/record.h"
+#include "common/formats/record.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 
 #include <gtest/gtest.h>
 

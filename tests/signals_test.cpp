@@ -1,6 +1,6 @@
 // The cleanups of the terminating signals, each case in a child process of
 // its own that the signal really ends.
-#include "common/signals.h"
+#include "common/process/signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

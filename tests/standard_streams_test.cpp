@@ -1,4 +1,4 @@
-#include "common/standard_streams.h"
+#include "common/process/standard_streams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "common/kit/text_attr.h"
+#include "common/screen/text_attr.h"
 
 #include <gtest/gtest.h>
 

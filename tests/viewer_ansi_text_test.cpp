@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 #include "support/expected_pages.h"
 #include "support/viewer_fixture.h"
 

@@ -135,7 +135,7 @@ std::string tidyPath() {
 
 TEST(HtmlPageTest, ThePageIsValidHtml5ByTidy) {
   const std::string tidy = tidyPath();
-  if (tidy.empty()) GTEST_SKIP() << "tidy is not installed (tools/install-deps.sh installs it)";
+  if (tidy.empty()) GTEST_SKIP() << "tidy is not installed (scripts/install-deps.sh installs it)";
   std::string everyByte;
   for (int b = 0; b < 256; ++b) {
     if (b != '\n' && b != 0x1A) everyByte += static_cast<char>(b);

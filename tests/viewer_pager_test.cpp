@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 #include "support/expected_pages.h"
 
 namespace vantorel::viewer {

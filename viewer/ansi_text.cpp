@@ -1,6 +1,6 @@
 #include "viewer/ansi_text.h"
 
-#include "common/kit/terminal/curses_colours.h"
+#include "common/terminal/curses_colours.h"
 
 namespace vantorel::viewer {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/dos_text.h"
+#include "common/files/dos_text.h"
 
 namespace vantorel::viewer {
 

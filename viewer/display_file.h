@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 
 namespace vantorel::viewer {
 

@@ -1,6 +1,6 @@
 #include "viewer/glyph_table.h"
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 
 namespace vantorel::viewer {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "common/kit/terminal/curses_colours.h"
+#include "common/terminal/curses_colours.h"
 #include "viewer/utf8.h"
 
 namespace vantorel::viewer {

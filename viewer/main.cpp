@@ -1,7 +1,7 @@
 // vantoview: shows a Wildcat display file as callers see it, or writes it as
 // ANSI, UTF-8 or HTML.
-#include "common/standard_streams.h"
-#include "common/version.h"
+#include "common/process/standard_streams.h"
+#include "common/process/version.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {

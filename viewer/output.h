@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "common/dos_text.h"
+#include "common/files/dos_text.h"
 
 namespace vantorel::viewer {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 #include "viewer/utf8.h"
 
 namespace vantorel::viewer {

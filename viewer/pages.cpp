@@ -1,6 +1,6 @@
 #include "viewer/pages.h"
 
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 
 namespace vantorel::viewer {
 

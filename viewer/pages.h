@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 #include "viewer/display_file.h"
 
 namespace vantorel::viewer {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/kit/kit.h"
-#include "common/kit/terminal/curses_port.h"
+#include "common/terminal/curses_port.h"
 #include "viewer/ansi_text.h"
 #include "viewer/html_page.h"
 #include "viewer/output.h"

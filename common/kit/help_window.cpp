@@ -4,8 +4,8 @@
 #include <new>
 #include <numeric>
 
-#include "common/dos_path.h"
-#include "common/installed_files.h"
+#include "common/files/dos_path.h"
+#include "common/files/installed_files.h"
 
 namespace vantorel::kit {
 

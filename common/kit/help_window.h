@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "common/help_file.h"
+#include "common/formats/help_file.h"
 #include "common/kit/kit_state.h"
 
 namespace vantorel::kit {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/kit/keys.h"
-#include "common/kit/screen.h"
-#include "common/kit/terminal/port.h"
+#include "common/screen/keys.h"
+#include "common/screen/screen.h"
+#include "common/terminal/port.h"
 
 namespace vantorel::kit {
 

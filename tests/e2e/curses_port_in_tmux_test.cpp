@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "common/kit/keys.h"
+#include "common/screen/keys.h"
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_pane.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
-#include "common/kit/text_attr.h"
+#include "common/text/cp437.h"
+#include "common/screen/text_attr.h"
 
 namespace vantorel::e2e {
 

@@ -83,7 +83,7 @@ class HtmlInChromiumTest : public ::testing::Test {
   void SetUp() override {
     chromium_ = shell("command -v chromium 2>/dev/null");
     while (!chromium_.empty() && chromium_.back() == '\n') chromium_.pop_back();
-    if (chromium_.empty()) GTEST_SKIP() << "chromium is not installed (tools/install-deps.sh installs it)";
+    if (chromium_.empty()) GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
     char pattern[] = "/tmp/vantorel-browser-XXXXXX";
     dir_ = ::mkdtemp(pattern);
   }

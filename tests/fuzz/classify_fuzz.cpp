@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/dos_text.h"
+#include "common/files/dos_text.h"
 #include "lister/classify.h"
 #include "lister/look_ahead.h"
 #include "support/reference_classifier.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/dos_text.h"
+#include "common/files/dos_text.h"
 
 namespace {
 

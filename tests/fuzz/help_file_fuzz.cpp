@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "common/help_file.h"
+#include "common/formats/help_file.h"
 #include "common/kit/kit.h"
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/dos_path.h"
-#include "common/record.h"
+#include "common/files/dos_path.h"
+#include "common/formats/record.h"
 
 namespace {
 

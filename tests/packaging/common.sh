@@ -118,7 +118,7 @@ help_on_f1() {
 # file, shows the node field's help on F1 (category 7, which begins with the
 # line after its heading in the help source).
 expect_help_found() {
-  command -v tmux >/dev/null 2>&1 || { fail "tmux is not installed: tools/install-deps.sh installs it"; return; }
+  command -v tmux >/dev/null 2>&1 || { fail "tmux is not installed: scripts/install-deps.sh installs it"; return; }
   node_help=$(sed -n '/^\.category 7 /{n;p;q;}' "$source_dir/help/vantoset-help.txt")
   [ -n "$node_help" ] || { fail "the help source has no category 7"; return; }
   help_on_f1 "$1" "$node_help"

@@ -11,7 +11,7 @@ version=$2
 
 for tool in mandoc groff; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: tools/install-deps.sh installs it"
+    echo "$tool is not installed: scripts/install-deps.sh installs it"
     exit 1
   fi
 done

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/kit/program_exit.h"
+#include "common/process/program_exit.h"
 
 namespace vantorel::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/kit/terminal/memory_port.h"
+#include "common/terminal/memory_port.h"
 #include "editor/editor.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/help_file.h"
+#include "common/formats/help_file.h"
 
 namespace vantorel::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/kit/keys.h"
+#include "common/screen/keys.h"
 
 namespace vantorel::test {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common/kit/program_exit.h"
+#include "common/process/program_exit.h"
 
 namespace vantorel::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/record.h"
+#include "common/formats/record.h"
 
 namespace vantorel::testing {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/kit/screen.h"
+#include "common/screen/screen.h"
 
 namespace vantorel::test {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/cp437.h"
+#include "common/text/cp437.h"
 #include "viewer/utf8.h"
 
 namespace vantorel::testing {

@@ -25,8 +25,8 @@
 
 #include "common/kit/form.h"
 #include "common/kit/kit.h"
-#include "common/kit/program_exit.h"
-#include "common/kit/terminal/curses_port.h"
+#include "common/process/program_exit.h"
+#include "common/terminal/curses_port.h"
 
 using namespace vantorel;
 using namespace vantorel::kit;

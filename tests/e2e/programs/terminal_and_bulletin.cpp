@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "common/kit/kit.h"
-#include "common/kit/terminal/curses_port.h"
+#include "common/terminal/curses_port.h"
 #include "lister/bulletin_file.h"
 
 using namespace vantorel;

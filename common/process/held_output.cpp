@@ -1,0 +1,49 @@
+#include "common/process/held_output.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/files/file.h"
+
+namespace vantorel {
+
+HeldOutput::~HeldOutput() { release(); }
+
+bool HeldOutput::hold() {
+  if (holding()) return true;
+  std::fflush(stdout);
+  const int held = ::memfd_create("held standard output", MFD_CLOEXEC);
+  if (held < 0) return false;
+  const int saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved < 0 || ::dup2(held, STDOUT_FILENO) < 0) {
+    if (saved >= 0) ::close(saved);
+    ::close(held);
+    return false;
+  }
+  heldFd_ = held;
+  savedFd_ = saved;
+  return true;
+}
+
+void HeldOutput::release() {
+  if (!holding()) return;
+  std::fflush(stdout);
+  ::dup2(savedFd_, STDOUT_FILENO);
+  ::close(savedFd_);
+  savedFd_ = -1;
+  char block[16 * 1024];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(heldFd_, block, sizeof block, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || writeAll(STDOUT_FILENO, block, static_cast<std::size_t>(got)) != 0) break;
+    at += got;
+  }
+  ::close(heldFd_);
+  heldFd_ = -1;
+}
+
+}  // namespace vantorel

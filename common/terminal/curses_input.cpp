@@ -1,0 +1,141 @@
+// The curses port's input: units from curses, decoded into BIOS keys and
+// mouse reports, with deadlines in PC clock ticks.
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "common/terminal/curses_signals.h"
+#include "common/terminal/curses_state.h"
+#include "common/process/signals.h"
+
+namespace vantorel::kit {
+
+namespace {
+
+// Milliseconds until a deadline that lies this many ticks ahead, rounded up;
+// long waits are split so the count stays in range.
+int millisecondsFor(std::int32_t ticks) {
+  const std::int64_t ms = (static_cast<std::int64_t>(ticks) * 65536 * 1000 + 1193179) / 1193180;
+  return static_cast<int>(std::min<std::int64_t>(ms, 60000));
+}
+
+InputEvent timeout() { return InputEvent{InputEvent::Kind::Timeout, 0, {}}; }
+
+}  // namespace
+
+// Takes one result of wgetch: true when it was input (or a resize, which
+// redraws at once).
+bool CursesPort::State::pushUnit(int unit) {
+  if (unit == ERR) return false;
+  if (unit >= 0 && unit <= 0xFF) {
+    bytes.push(static_cast<std::uint8_t>(unit), pending);
+    return true;
+  }
+  bytes.flush(pending);  // a key ends a character cut short
+  if (unit == KEY_RESIZE) {
+    shadowValid = false;
+    if (haveLast) draw(last);
+    return true;
+  }
+  if (unit == KEY_MOUSE) {
+    MEVENT event{};
+    if (getmouse(&event) == OK) {
+      if (auto report = mouseReportOf(event.bstate, event.y, event.x))
+        pending.push_back(TermInput::mouseEvent(*report));
+    }
+    return true;
+  }
+  pending.push_back(TermInput::cursesKey(unit));
+  return true;
+}
+
+// One unit within timeoutMs, and the rest of a UTF-8 character it begins.
+int CursesPort::State::takeUnit(int timeoutMs) {
+  wtimeout(stdscr, timeoutMs);
+  const int unit = wgetch(stdscr);
+  if (unit == ERR) endIfTerminalGone();
+  if (!pushUnit(unit)) return ERR;
+  while (bytes.partial()) {
+    wtimeout(stdscr, CHARACTER_DELAY_MS);
+    const int next = wgetch(stdscr);
+    if (next == ERR) {
+      bytes.flush(pending);
+      break;
+    }
+    pushUnit(next);
+  }
+  return unit;
+}
+
+// A terminal that has gone away (the connection dropped, the window closed)
+// reads end-of-file or fails at once, for ever: the session ends as its
+// hangup ends it, with the same cleanups, also where SIGHUP is ignored
+// (nohup) or never sent.
+void CursesPort::State::endIfTerminalGone() const {
+  pollfd terminal{fd, POLLIN, 0};
+  if (::poll(&terminal, 1, 0) < 0) return;
+  if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) signals::terminateAs(SIGHUP);
+}
+
+bool CursesPort::State::readUnit(int timeoutMs) {
+  const int unit = takeUnit(timeoutMs);
+  if (unit == ERR) return false;
+  if (unit == 0x1B) {
+    // What came with the ESC belongs to it (a sequence curses did not know,
+    // or the character of an Alt key): take what is already there.
+    for (std::size_t n = 0; n < SEQUENCE_LIMIT; ++n) {
+      if (takeUnit(0) == ERR) break;
+    }
+  }
+  return true;
+}
+
+void CursesPort::State::checkResume() {
+  if (curses_signals::takeResumed()) reenter();
+}
+
+InputEvent CursesPort::readEvent(std::optional<Ticks> deadline) {
+  State& s = *state_;
+  // With no terminal a read without a deadline could never end: it reads ESC,
+  // the key that leaves every screen.
+  if (!s.active) return deadline ? timeout() : InputEvent{InputEvent::Kind::Key, key::ESC, {}};
+  for (;;) {
+    s.checkResume();
+    while (!s.pending.empty()) {
+      const KeyDecoder::Result r = s.decoder.decode(std::span<const TermInput>(s.pending));
+      s.pending.erase(
+          s.pending.begin(),
+          s.pending.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, r.consumed)));
+      if (r.event) return *r.event;
+    }
+    int waitMs = -1;
+    if (deadline) {
+      const auto left = static_cast<std::int32_t>(*deadline - ticks());
+      if (left <= 0) {
+        if (!s.readUnit(0)) return timeout();
+        continue;
+      }
+      waitMs = millisecondsFor(left);
+    }
+    s.readUnit(waitMs);
+  }
+}
+
+void CursesPort::discardTypeahead() {
+  State& s = *state_;
+  if (!s.active) return;
+  s.pending.clear();
+  flushinp();
+  // flushinp() drops what curses and the terminal hold; the mouse events
+  // already parsed are dropped here.
+  MEVENT event{};
+  for (int n = 0; n < 256 && getmouse(&event) == OK; ++n) {
+  }
+  for (int n = 0; n < 100000 && s.readUnit(0); ++n) s.pending.clear();
+  s.pending.clear();
+}
+
+}  // namespace vantorel::kit

@@ -1,0 +1,118 @@
+// Key decoding for the curses port: what ncurses hands over (characters,
+// its function-key numbers, mouse events) becomes BIOS key codes and mouse
+// reports.
+//
+// ncurses decodes the escape sequences its terminal description knows. What
+// it does not know reaches us as plain characters, ESC first, so the decoder
+// also reads the common sequences itself: xterm and VT220 cursor and function
+// keys with their modifiers, SS3 keys, rxvt and Linux console forms. ESC
+// followed at once by a character is that character with Alt, as terminals
+// send Alt; ESC on its own is ESC.
+//
+// The decoder is a pure function of the pending input, so it is tested from
+// byte strings and key numbers without a terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/screen/keys.h"
+#include "common/terminal/port.h"
+
+namespace vantorel::kit {
+
+// One unit of terminal input: a character, a byte that is no part of a
+// character in the locale's encoding, an ncurses key number, or a mouse
+// event.
+struct TermInput {
+  enum class Kind : std::uint8_t { Char, Byte, Key, Mouse };
+  Kind kind = Kind::Char;
+  // Char: the character; Byte: the character the byte is in Latin-1 (or in
+  // an 8-bit locale's own set); Key: the ncurses key number.
+  char32_t value = 0;
+  MouseReport mouse;      // Kind::Mouse
+  std::uint8_t byte = 0;  // Kind::Byte: the byte as it came
+
+  static TermInput character(char32_t ch) { return {Kind::Char, ch, {}, 0}; }
+  static TermInput loneByte(std::uint8_t b, char32_t ch) { return {Kind::Byte, ch, {}, b}; }
+  static TermInput cursesKey(int key) { return {Kind::Key, static_cast<char32_t>(key), {}, 0}; }
+  static TermInput mouseEvent(MouseReport report) { return {Kind::Mouse, 0, report, 0}; }
+};
+
+// The bytes a terminal sends, as characters, byte by byte. In a UTF-8 locale
+// a well-formed sequence is its character, and a byte that starts none, or a
+// sequence cut short, stands alone: no byte can take the bytes after it with
+// it. In another locale every byte is a character of its own. A byte from
+// 0x80 up that is not part of a UTF-8 character is a lone byte, which the
+// key decoder reads as the code page 437 character it stands for, or else as
+// the meta bit on its low seven bits (an Alt key).
+class ByteDecoder {
+ public:
+  // utf8: the locale's encoding is UTF-8; otherwise bytes are read through
+  // the current locale's single-byte set (Latin-1 where it has none).
+  explicit ByteDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  // Takes one byte and appends the units it completes.
+  void push(std::uint8_t byte, std::vector<TermInput>& out);
+  // A UTF-8 sequence is begun and not yet complete.
+  bool partial() const { return length_ > 0; }
+  // The begun sequence will not be completed: its bytes stand alone.
+  void flush(std::vector<TermInput>& out);
+
+ private:
+  bool utf8_;
+  std::uint8_t bytes_[4] = {};
+  int length_ = 0;  // bytes of the begun sequence held
+  int needed_ = 0;  // bytes the begun sequence has in all
+};
+
+// The modified keys that terminal descriptions name with extended names
+// (kHOM5 is Ctrl-Home): ncurses gives each a key number at run time, which
+// the port looks up by name and hands to the decoder.
+struct ExtendedKeyName {
+  const char* name;
+  KeyCode code;
+};
+std::span<const ExtendedKeyName> extendedKeyNames();
+
+class KeyDecoder {
+ public:
+  KeyDecoder() = default;
+
+  // Binds an ncurses key number found at run time to a BIOS code.
+  void bindKey(int cursesKey, KeyCode code);
+  bool bound(int cursesKey) const { return bound_.count(cursesKey) != 0; }
+
+  // The key a whole escape sequence reads as, were it read byte by byte;
+  // nothing when it is no single key. Keys that a terminal description
+  // defines under names of its own (the Linux console's kcbt2, ESC [ Z, for
+  // Shift-Tab) are bound by what their sequences say.
+  std::optional<KeyCode> keyOfSequence(std::string_view bytes) const;
+
+  struct Result {
+    std::optional<InputEvent> event;  // nothing: the units meant no key
+    std::size_t consumed = 0;         // at least 1 when pending is not empty
+  };
+  // Decodes the first event of the pending input. An ESC is taken together
+  // with what follows it in pending, so the caller gathers what has already
+  // arrived after an ESC before decoding.
+  Result decode(std::span<const TermInput> pending) const;
+
+ private:
+  std::unordered_map<int, KeyCode> bound_;
+};
+
+// A byte string as input units, as a terminal in a UTF-8 locale would send
+// it (a sequence cut short at the end stands alone).
+std::vector<TermInput> charsOf(std::string_view bytes);
+
+// An ncurses mouse event (button state mask, cell) as a report; nothing when
+// the event carries neither a press nor a movement (a release).
+std::optional<MouseReport> mouseReportOf(unsigned long buttonState, int row, int col);
+
+}  // namespace vantorel::kit
