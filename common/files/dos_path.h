@@ -22,6 +22,10 @@
 //   - an empty VANTOREL_DRIVE_X counts as unset.
 // The result of a path relative to the current directory stays relative; an
 // empty (or all blank) path gives "".
+//
+// Errors: none are reported. A directory that cannot be read matches no entry,
+// so the rest of the path keeps its names as written and the open that follows
+// reports the failure.
 #pragma once
 
 #include <string>

@@ -22,9 +22,10 @@ const char* find(const char* from, const char* to, char c) {
 
 }  // namespace
 
-// Room kept beside a block for the unread tail of a line that is carried over
-// to the front when the next block comes; a longer tail makes the buffer grow.
-constexpr std::size_t CARRY_ROOM = 512;
+// Space kept beside a block for the unread tail of a line, which is moved to
+// the front of the buffer before the next block is read; a longer tail makes
+// the buffer grow.
+constexpr std::size_t CARRY_SPACE = 512;
 
 namespace {
 
@@ -40,8 +41,8 @@ std::unique_ptr<char[]> newBuffer(std::size_t capacity) {
 DosTextReader::DosTextReader(int fd, std::size_t blockSize)
     : fd_(fd),
       blockSize_(blockSize > 0 ? blockSize : 1),
-      buffer_(newBuffer(blockSize_ + CARRY_ROOM)),
-      capacity_(blockSize_ + CARRY_ROOM) {}
+      buffer_(newBuffer(blockSize_ + CARRY_SPACE)),
+      capacity_(blockSize_ + CARRY_SPACE) {}
 
 DosTextReader::~DosTextReader() = default;
 

@@ -8,6 +8,10 @@
 //
 // Writing: every LF becomes CR LF. The writer buffers, and the first failure
 // of a write is kept and reported by flush().
+//
+// Errors: neither class prints or throws. The reader ends the text at a read
+// failure and keeps its errno for errorNumber(); the writer keeps the errno of
+// its first failed write, and flush() returns false from then on.
 #pragma once
 
 #include <cassert>

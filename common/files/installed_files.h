@@ -7,6 +7,8 @@
 // found from where the running program itself lies (/proc/self/exe), so an
 // installation under any prefix, below a DESTDIR or unpacked from the package
 // into another root finds its own files.
+//
+// Errors: a path that cannot be told is "", and the caller goes on without it.
 #pragma once
 
 #include <string>

@@ -32,6 +32,10 @@
 // carets in a row show one caret. Whether the text is in a keyword carries
 // over from one line to the next on a page. A page holds at most 20
 // keywords; any after those are shown as plain text.
+//
+// Errors: a file that cannot be opened gives nullptr; a damaged or cut file
+// reads as far as it holds together (a missing category is nullopt, a missing
+// page false). Nothing here prints or throws.
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,9 @@
 // The editor's form pads each field with blanks to its width; those blanks are
 // stored and every reader sees them. Spare bytes are never written on their
 // own: a loaded record keeps whatever the file held there.
+//
+// Errors: the opens return nullptr and the save a SaveResult, each with errno
+// as the failing call left it; nothing here prints or ends the program.
 #pragma once
 
 #include <array>
