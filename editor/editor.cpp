@@ -50,8 +50,8 @@ void startKit(EditorState& state) {
   state.savedCursorCol = kit.screen().cursor.col;
   if (!kit.saveScreen()) errorExit(state, ExitCode::NoScreenMemory);
   if (kit.mousePresent()) {
-    state.mouseLevel = 3;
-    kit.setMouseMode(kit::MouseMode::Keys);
+    state.mouseMode = kit::MouseMode::Keys;
+    kit.setMouseMode(state.mouseMode);
     kit.placeMousePointer(POINTER_ROW, POINTER_COL);
     kit.showMousePointer();
   }
@@ -119,10 +119,10 @@ void restoreAndExit(EditorState& state) {
   kit::Kit& kit = state.kit;
   kit.restoreScreen();
   kit.gotoxy(state.savedCursorRow, state.savedCursorCol);
-  if (state.mouseLevel != 0) kit.hideMousePointer();
+  if (state.mouseMode != kit::MouseMode::Off) kit.hideMousePointer();
   kit.showCursor();
   kit.endSession(kit::EndMode::Restore);
-  throw ProgramExit{static_cast<int>(ExitCode::Normal)};
+  exitProgram(ExitCode::Normal);
 }
 
 bool isBlank(std::string_view text) {
@@ -156,8 +156,7 @@ void errorExit(EditorState& state, ExitCode code) {
       break;
   }
   keepScreenForMessage(state);
-  std::printf("\n%.*s\n", static_cast<int>(text.size()), text.data());
-  throw ProgramExit{static_cast<int>(code)};
+  exitWithMessage(code, text);
 }
 
 }  // namespace vantorel::editor

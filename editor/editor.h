@@ -47,8 +47,9 @@ struct EditorState {
   // Where the text cursor stood when the editor started.
   int savedCursorRow = 0;
   int savedCursorCol = 0;
-  // 0 without a mouse; 3 (buttons and movement read as keys) with one.
-  int mouseLevel = 0;
+  // Off without a mouse; Keys (buttons and movement read as keys, the
+  // pointer shown) with one.
+  kit::MouseMode mouseMode = kit::MouseMode::Off;
   kit::WindowHandle formWindow = 0;
   // Set by F10; cleared before every read of the form.
   bool saveRequested = false;

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   vantorel::kit::CursesPort terminal;
   if (!terminal.begin()) {
     std::fputs("vantoset needs a terminal of at least 80 x 25 to run in\n", stderr);
-    return static_cast<int>(vantorel::editor::ExitCode::OpenFailed);
+    return vantorel::exitStatus(vantorel::editor::ExitCode::OpenFailed);
   }
   int code = 0;
   try {

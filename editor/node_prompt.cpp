@@ -25,7 +25,7 @@ bool isWhiteSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch))
 [[noreturn]] void unableToOpen(EditorState& state) {
   keepScreenForMessage(state);
   std::printf("Unable to open %s\n", state.fileName.c_str());
-  throw ProgramExit{static_cast<int>(ExitCode::OpenFailed)};
+  exitProgram(ExitCode::OpenFailed);
 }
 
 }  // namespace

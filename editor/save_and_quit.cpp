@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/formats/record.h"
+#include "common/kit/quit_question.h"
 #include "editor/editor.h"
 
 namespace vantorel::editor {
@@ -26,8 +27,19 @@ constexpr kit::Ticks SAVED_MESSAGE_TICKS = 51;
 constexpr std::string_view QUIT_QUESTION =
     " Quit Vantorel Configuration, are you sure? \x1b"
     "AnY\b";
-constexpr std::string_view QUIT_ANSWERS = "YyNn";
-constexpr char QUIT_DEFAULT = 'Y';
+constexpr kit::QuitQuestion QUIT{
+    .top = 9,
+    .left = 16,
+    .bottom = 11,
+    .right = 65,
+    .border = BorderStyle::Single,
+    .borderAttr = QUIT_BORDER_ATTR,
+    .insideAttr = QUIT_INSIDE_ATTR,
+    .text = QUIT_QUESTION,
+    .answers = "YyNn",
+    .defaultAnswer = 'Y',
+    .quitAnswer = 'Y',
+};
 
 // No item of the record reached the file: the windows stay, the message
 // follows them, the file is closed and the editor ends with exit code 7.
@@ -90,26 +102,14 @@ void saveConfig(EditorState& state) {
 }
 
 void confirmQuit(EditorState& state) {
-  if (state.quitPromptActive) return;
-  state.quitPromptActive = true;
   kit::Kit& kit = state.kit;
-  const bool pointer = (state.mouseLevel & 2) != 0;
-  if (pointer) kit.hideMousePointer();
-  if (kit.openWindow(9, 16, 11, 65, BorderStyle::Single, QUIT_BORDER_ATTR, QUIT_INSIDE_ATTR) == 0)
-    errorExit(state, ExitCode::OpenFailed);
-  kit.addShadow();
-  kit.hideCursor();
-  kit.print(QUIT_QUESTION);
-  kit.discardTypeahead();
-  kit.showCursor();
-  const char answer = kit.getChoice(QUIT_ANSWERS, QUIT_DEFAULT);
-  // Nothing is saved and no window closed first: the screen's restore takes
-  // them all away.
-  if (answer == 'Y' || answer == 'y') restoreAndExit(state);
-  kit.closeWindow();
-  kit.hideCursor();
-  if (pointer) kit.showMousePointer();
-  state.quitPromptActive = false;
+  const kit::QuitActions actions{
+      .addShadow = [&kit] { kit.addShadow(); },
+      .windowFailed = [&state] { errorExit(state, ExitCode::OpenFailed); },
+      .quit = [&state] { restoreAndExit(state); },
+  };
+  kit::askToQuit(kit, QUIT, actions, state.mouseMode == kit::MouseMode::Keys,
+                 state.quitPromptActive);
 }
 
 }  // namespace vantorel::editor
