@@ -178,7 +178,7 @@ struct Form::State {
         break;
     }
     if (f.fieldTemplate[pos] != ANY_PRINTABLE || !printable(static_cast<unsigned char>(ch))) {
-      kit.port().beep();
+      kit.beep();
       return;
     }
     if (insert) {

@@ -4,8 +4,6 @@
 #include <new>
 #include <numeric>
 
-#include "common/files/dos_path.h"
-#include "common/files/installed_files.h"
 
 namespace vantorel::kit {
 
@@ -105,10 +103,15 @@ void HelpWindow::showHelp() {
     showMessage("No help category defined.\nPress a key to continue.", true);
     return;
   }
-  // The current directory first, as the programs always looked; then the
-  // help installed with the program.
-  std::unique_ptr<HelpFile> file = HelpFile::open(resolveDosPath(help_.fileName));
-  if (!file) file = HelpFile::open(installedFilePath(help_.fileName));
+  std::unique_ptr<HelpFile> file;
+  if (help_.locateFile) {
+    for (const std::string& path : help_.locateFile(help_.fileName)) {
+      file = HelpFile::open(path);
+      if (file) break;
+    }
+  } else {
+    file = HelpFile::open(help_.fileName);
+  }
   if (!file) {
     showMessage("Help file not found:  " + help_.fileName + PRESS_A_KEY, false);
     return;

@@ -156,4 +156,6 @@ char Kit::getChoice(std::string_view set, char defaultChoice) {
 
 void Kit::discardTypeahead() { state_->port.discardTypeahead(); }
 
+void Kit::beep() { state_->port.beep(); }
+
 }  // namespace vantorel::kit

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -188,6 +189,8 @@ class Kit {
   char getChoice(std::string_view set, char defaultChoice);
   // Drops keys typed ahead, without hot-key processing.
   void discardTypeahead();
+  // Sounds the terminal's bell.
+  void beep();
 
   // --- mouse -------------------------------------------------------------------
   bool mousePresent();
@@ -201,18 +204,21 @@ class Kit {
   void placeMousePointer(int row, int col);
 
   // --- help ------------------------------------------------------------------------
-  // Registers the help: the help file's name (upper-cased; looked for in the
-  // current directory, in any letter case, each time help is shown), the key
-  // that opens the help window, the window's attributes (border, inside,
-  // title and page indicator; help text and messages; keywords; the selected
-  // keyword) and a routine run each time the window has been drawn. The key
-  // becomes a hot key that hands nothing on. False (last error
-  // MemoryAllocation) when the hot key cannot be registered; nothing is stored
-  // then. The file is not looked at here. A later call replaces the earlier.
+  // Registers the help: the help file's name (upper-cased; shown in "Help
+  // file not found"), the key that opens the help window, the window's
+  // attributes (border, inside, title and page indicator; help text and
+  // messages; keywords; the selected keyword), a routine run each time the
+  // window has been drawn, and the routine that lists the paths to try for
+  // the file, in order, each time help is shown (without one, the name itself
+  // is opened). The key becomes a hot key that hands nothing on. False (last
+  // error MemoryAllocation) when the hot key cannot be registered; nothing is
+  // stored then. The file is not looked at here. A later call replaces the
+  // earlier.
   using HelpOpenHook = std::function<void()>;
+  using HelpFileLocator = std::function<std::vector<std::string>(std::string_view fileName)>;
   bool defineHelp(std::string_view fileName, KeyCode helpKey, TextAttr windowAttr,
                   TextAttr textAttr, TextAttr keywordAttr, TextAttr selectedAttr,
-                  HelpOpenHook openHook);
+                  HelpOpenHook openHook, HelpFileLocator locateFile = {});
   bool helpDefined() const;
   // Sets the current category (0: none) and stores it with the active
   // window; when a window closes, the stored category (if not 0) of the

@@ -75,6 +75,7 @@ struct Kit::State {
     TextAttr keywordAttr = 0;
     TextAttr selectedAttr = 0;
     HelpOpenHook openHook;
+    HelpFileLocator locateFile;
   };
   Help help;
   std::vector<int> helpStack;

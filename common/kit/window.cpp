@@ -21,7 +21,8 @@ constexpr std::uint8_t kBorderGlyphs[5][8] = {
     {0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD},  // half blocks
 };
 
-enum Glyph { TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight };
+// Index into a style's eight border glyphs.
+enum BorderPiece { TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight };
 
 void drawTopBorder(Screen& screen, const Window& w) {
   const std::uint8_t* g = borderGlyphs(w.style);
