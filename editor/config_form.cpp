@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "common/files/dos_path.h"
+#include "common/files/file.h"
 #include "editor/editor.h"
 #include "editor/help.h"
 #include "editor/save_and_quit.h"
@@ -38,11 +38,8 @@ bool exists(const std::string& path) {
 // (a directory's name is one such case). Never waits: a pipe of that name is
 // opened without blocking.
 bool openableForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (fd) return true;
   return errno != EACCES && errno != EPERM && errno != EISDIR;
 }
 

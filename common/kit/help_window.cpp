@@ -9,6 +9,9 @@ namespace vantorel::kit {
 
 namespace {
 
+// Keyword indexes and places in the column order are never negative.
+constexpr std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
+
 constexpr int WINDOW_TOP = 3;
 constexpr int WINDOW_LEFT = 8;
 constexpr int WINDOW_BOTTOM = 21;
@@ -167,8 +170,8 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
   std::vector<int> columnOrder(keywords.size());
   std::iota(columnOrder.begin(), columnOrder.end(), 0);
   std::stable_sort(columnOrder.begin(), columnOrder.end(), [&](int a, int b) {
-    const HelpKeyword& ka = keywords[a];
-    const HelpKeyword& kb = keywords[b];
+    const HelpKeyword& ka = keywords[toSize(a)];
+    const HelpKeyword& kb = keywords[toSize(b)];
     return ka.col != kb.col ? ka.col < kb.col : ka.row < kb.row;
   });
   auto columnPlace = [&](int index) {
@@ -199,7 +202,7 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
   for (const HelpKeyword& keyword : keywords) drawKeyword(keyword, help_.keywordAttr);
   int selected = 0;
   for (;;) {
-    const HelpKeyword& current = keywords[selected];
+    const HelpKeyword& current = keywords[toSize(selected)];
     drawKeyword(current, help_.selectedAttr);
     if (kit_.gotoxy(current.row, current.col) && cursorMarks) kit_.showCursor();
     const KeyCode pressed = kit_.getKey();
@@ -213,12 +216,12 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
         break;
       case key::DOWN: {
         const int place = columnPlace(selected);
-        next = place + 1 < count ? columnOrder[place + 1] : 0;
+        next = place + 1 < count ? columnOrder[toSize(place + 1)] : 0;
         break;
       }
       case key::UP: {
         const int place = columnPlace(selected);
-        next = place > 0 ? columnOrder[place - 1] : count - 1;
+        next = place > 0 ? columnOrder[toSize(place - 1)] : count - 1;
         break;
       }
       case key::HOME:
