@@ -83,8 +83,8 @@ struct Form::State {
     f.text.replace(0, n, f.buffer.data(), n);
   }
 
-  // The text, blank-filled to the width, with the NUL behind it; bytes of the
-  // buffer beyond that are left alone.
+  // Copies the text, blank-filled to the width, and a NUL into the buffer;
+  // bytes of the buffer after the NUL are unchanged.
   static void storeText(Field& f) {
     std::memcpy(f.buffer.data(), f.text.data(), f.text.size());
     f.buffer[f.text.size()] = '\0';
@@ -190,8 +190,8 @@ struct Form::State {
     } else {
       f.text[toSize(pos)] = ch;
     }
-    // Typing in the last position overwrites it again and again: the cursor
-    // never leaves the field by itself.
+    // Typing in the last position overwrites it repeatedly: the cursor never
+    // leaves the field by itself.
     pos = std::min(pos + 1, f.width() - 1);
     draw(current, editAttr);
   }
@@ -306,7 +306,7 @@ bool Form::defineField(int row, int col, std::span<char> buffer, std::string_vie
   f.check = std::move(check);
   f.helpCategory = helpCategory;
   State::loadText(f);
-  // The buffer itself is made the field's width: padded or cut.
+  // The buffer is padded or truncated to the field's width.
   if (mode == FieldMode::StartWithBuffer) State::storeText(f);
   state_->fields.push_back(std::move(f));
   state_->draw(state_->lastIndex(), state_->fieldAttr);

@@ -19,7 +19,7 @@ bool Kit::defineHelp(std::string_view fileName, KeyCode helpKey, TextAttr window
                      TextAttr textAttr, TextAttr keywordAttr, TextAttr selectedAttr,
                      HelpOpenHook openHook, HelpFileLocator locateFile) {
   State& s = *state_;
-  // Built aside first, so that a failure leaves the registration as it was.
+  // Built in a local first, so that a failure leaves the registration unchanged.
   State::Help help;
   try {
     help.fileName.reserve(fileName.size());
@@ -58,7 +58,7 @@ bool Kit::pushHelpCategory() {
   State& s = *state_;
   if (!s.help.defined || s.helpCategory == 0) return s.fail(KitError::NoHelpRecord);
   if (s.helpStack.size() >= HELP_STACK_SIZE) return s.fail(KitError::HelpStackOverflow);
-  // Room for the whole stack was made when help was registered.
+  // defineHelp() reserved the whole stack, so this cannot allocate.
   s.helpStack.push_back(s.helpCategory);
   return true;
 }

@@ -48,12 +48,12 @@ struct HelpWindow::Suspended {
   ~Suspended() {
     if (window != 0) {
       kit.showCursor();
-      // A quit inside help has put the whole screen back already.
+      // A quit from inside help has already restored the whole screen.
       if (kit.activeWindow() == window) kit.closeWindow();
       if (mouseInUse) kit.setMouseMode(mouseMode);
     }
     if (pointerShown) kit.showMousePointer();
-    // Put back as it was taken out, so that giving it back needs no memory.
+    // Restored in place, so that the restore needs no allocation.
     if (helpKey) state.hotKeys.insert(std::move(helpKey));
     state.helpCategory = category;
   }
@@ -93,8 +93,8 @@ void HelpWindow::run() {
   try {
     showHelp();
   } catch (const std::bad_alloc&) {
-    // Out of memory in the middle: help closes, and the program goes on
-    // with everything given back.
+    // Out of memory: help closes, its state is restored by the destructor,
+    // and the program goes on.
   }
 }
 
@@ -179,9 +179,9 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
                             columnOrder.begin());
   };
 
-  // The text goes on where the page left it; the cursor only visits the
-  // keywords.
-  // (Held by value: a hot key may open windows meanwhile, which moves them.)
+  // The window cursor is restored after the selection, which only moves it
+  // over the keywords. (Copied by value: a hot key may open windows, which
+  // reallocates the window list.)
   const Window& before = *state_.active();
   const WindowHandle window = before.handle;
   const int row = before.curRow, col = before.curCol;

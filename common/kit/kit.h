@@ -5,6 +5,14 @@
 // Geometry: screen rows 0-24, columns 0-79. Positions inside a window count
 // from the first cell inside its border, or from its own top-left cell when it
 // has none. Output goes to the active window, the last one opened.
+//
+// Error style of the kit: an operation that can fail returns bool (or a
+// WindowHandle of 0) and records a KitError, read back with lastError() and
+// lastErrorText(). The kit does not set errno for its caller and throws no
+// exception of its own (failed allocations become MemoryAllocation); an
+// exception thrown by a hot-key handler, such as the program's ProgramExit,
+// passes through the key read that ran the handler. Ending the program is the
+// program's decision, never the kit's.
 #pragma once
 
 #include <cstdarg>
@@ -81,17 +89,17 @@ class Kit {
   // Saves the whole screen and the cursor as found, for restoreScreen().
   // Returns false (last error MemoryAllocation) when the copy cannot be made.
   bool saveScreen();
-  // Puts the saved screen and cursor back and frees the copy. Every window
-  // still open is gone with it.
+  // Restores the saved screen and cursor and frees the copy. Every window
+  // still open is discarded.
   void restoreScreen();
   Screen& screen();
   const Screen& screen() const;
   TerminalPort& port();
   // Presents the screen now.
   void present();
-  // Presents when the last present is PRESENT_INTERVAL_MS or more ago by the
-  // port's clock: batch output that nobody can read that fast is never a
-  // reason to slow down, and the screen still keeps up with it.
+  // Presents only when the last present is PRESENT_INTERVAL_MS or more ago by
+  // the port's clock, so fast batch output is not slowed down by drawing
+  // frames nobody can read.
   void presentSoon();
   static constexpr std::uint64_t PRESENT_INTERVAL_MS = 30;
 

@@ -12,7 +12,7 @@ namespace {
 // Top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
 // The half-block frame puts its top edge in the upper half of its row, its
 // bottom edge in the lower half, and its sides in the halves next to the
-// inside; the corners are the side halves, so the frame joins up.
+// inside; the corners use the side halves, so the frame is continuous.
 constexpr std::uint8_t kBorderGlyphs[5][8] = {
     {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // single
     {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // double

@@ -4,6 +4,10 @@
 // as the DOS screen memory would hold them: a code page 437 byte and a text
 // attribute per cell, plus the hardware cursor. A terminal port presents it;
 // tests read it back.
+//
+// Error style of the screen layer: nothing fails. at() requires a position on
+// the screen; text() and the other readers clip. This layer includes neither
+// the kit nor a terminal.
 #pragma once
 
 #include <array>
