@@ -41,8 +41,8 @@ constexpr kit::QuitQuestion QUIT{
     .quitAnswer = 'Y',
 };
 
-// No item of the record reached the file: the windows stay, the message
-// follows them, the file is closed and the editor ends with exit code 7.
+// The record was not written: the windows stay visible, the message is printed
+// below them, the file is closed and the editor ends with exit code 7.
 void writeFailed(EditorState& state) {
   constexpr int itemsWritten = 0;
   keepScreenForMessage(state);
@@ -59,8 +59,8 @@ void seekFailed(EditorState& state, int error) {
 
 void showSavedMessage(EditorState& state) {
   kit::Kit& kit = state.kit;
-  // A window that cannot be opened is not looked for: the message then goes
-  // into the form window, and the wait follows as usual.
+  // The open is not checked: if it fails, the message goes into the form
+  // window and the wait follows as usual.
   const kit::WindowHandle window =
       kit.openWindow(13, 16, 13, 61, BorderStyle::None, SAVED_ATTR, SAVED_ATTR);
   kit.addShadow();
@@ -92,8 +92,7 @@ void saveConfig(EditorState& state) {
     case SaveResult::Saved:
       break;
   }
-  // The close is part of the save: only a record that reached the file is
-  // reported as saved.
+  // A failed close can lose the last write, so it fails the save too.
   if (!closeConfig(state)) {
     writeFailed(state);
     return;
