@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "common/files/dos_path.h"
+#include "common/files/file.h"
 #include "editor/editor.h"
 #include "editor/help.h"
 #include "editor/save_and_quit.h"
@@ -33,16 +33,12 @@ bool exists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-// Opens the file for reading, creating it empty when it is missing, and closes
-// it again. False only when the open was refused for want of access rights
-// (a directory's name is one such case). Never waits: a pipe of that name is
-// opened without blocking.
+// Opens the file for reading, creating it empty when missing, and closes it.
+// False only when the open fails with EACCES, EPERM or EISDIR. O_NONBLOCK
+// keeps the open of a FIFO from blocking.
 bool openableForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (fd) return true;
   return errno != EACCES && errno != EPERM && errno != EISDIR;
 }
 

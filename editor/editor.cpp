@@ -43,15 +43,14 @@ EditorState::~EditorState() {
 
 void startKit(EditorState& state) {
   kit::Kit& kit = state.kit;
-  // A port that is already running (the real program checks for a terminal
-  // before it starts) answers at once.
+  // main has already started the port; beginning again returns at once.
   kit.beginSession();
   state.savedCursorRow = kit.screen().cursor.row;
   state.savedCursorCol = kit.screen().cursor.col;
   if (!kit.saveScreen()) errorExit(state, ExitCode::NoScreenMemory);
   if (kit.mousePresent()) {
-    state.mouseLevel = 3;
-    kit.setMouseMode(kit::MouseMode::Keys);
+    state.mouseMode = kit::MouseMode::Keys;
+    kit.setMouseMode(state.mouseMode);
     kit.placeMousePointer(POINTER_ROW, POINTER_COL);
     kit.showMousePointer();
   }
@@ -73,7 +72,7 @@ void openBackground(EditorState& state) {
 void openStatusLine(EditorState& state) {
   kit::Kit& kit = state.kit;
   kit.setFillChar(HALF_TONE);
-  // A status line that cannot be shown is no reason to stop.
+  // The open is not checked: the editor works without a status line.
   kit.openWindow(24, 0, 24, 79, BorderStyle::None, STATUS_LINE_ATTR, STATUS_LINE_ATTR);
   kit.hideCursor();
   kit.printAt(0, 1, KEY_HINT_ATTR, "[F1]=Help");
@@ -96,7 +95,8 @@ void openFormWindow(EditorState& state) {
   state.formWindow = kit.openWindow(6, 0, 19, 77, BorderStyle::Double, FORM_ATTR, FORM_ATTR);
   kit.addShadow();
   kit.hideCursor();
-  // Without its window the form works in the title window, which says so.
+  // If the form window cannot be opened, the form is drawn in the title
+  // window, after a message there.
   if (state.formWindow == 0) kit.print(FORM_WINDOW_FAILED);
 }
 
@@ -119,10 +119,10 @@ void restoreAndExit(EditorState& state) {
   kit::Kit& kit = state.kit;
   kit.restoreScreen();
   kit.gotoxy(state.savedCursorRow, state.savedCursorCol);
-  if (state.mouseLevel != 0) kit.hideMousePointer();
+  if (state.mouseMode != kit::MouseMode::Off) kit.hideMousePointer();
   kit.showCursor();
   kit.endSession(kit::EndMode::Restore);
-  throw ProgramExit{static_cast<int>(ExitCode::Normal)};
+  exitProgram(ExitCode::Normal);
 }
 
 bool isBlank(std::string_view text) {
@@ -156,8 +156,7 @@ void errorExit(EditorState& state, ExitCode code) {
       break;
   }
   keepScreenForMessage(state);
-  std::printf("\n%.*s\n", static_cast<int>(text.size()), text.data());
-  throw ProgramExit{static_cast<int>(code)};
+  exitWithMessage(code, text);
 }
 
 }  // namespace vantorel::editor

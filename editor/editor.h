@@ -11,6 +11,10 @@
 // window that failed to open, or a configuration file that can be neither
 // opened nor created; 3 no memory for the copy of the screen; 7 the record
 // could not be written back.
+//
+// Error style: every way out of the editor throws ProgramExit, made from
+// ExitCode by exitProgram() or exitWithMessage(); main catches it and returns
+// the status. Field checks return 0 (accept) or a cursor position.
 #pragma once
 
 #include <cstdio>
@@ -47,8 +51,9 @@ struct EditorState {
   // Where the text cursor stood when the editor started.
   int savedCursorRow = 0;
   int savedCursorCol = 0;
-  // 0 without a mouse; 3 (buttons and movement read as keys) with one.
-  int mouseLevel = 0;
+  // Off without a mouse; Keys (buttons and movement read as keys, the
+  // pointer shown) with one.
+  kit::MouseMode mouseMode = kit::MouseMode::Off;
   kit::WindowHandle formWindow = 0;
   // Set by F10; cleared before every read of the form.
   bool saveRequested = false;
@@ -79,11 +84,11 @@ void openTitle(EditorState& state);
 // The form's double-line window, rows 6-19, with its title on the border.
 void openFormWindow(EditorState& state);
 
-// Puts the screen and the cursor back as found and ends with exit code 0.
+// Restores the screen and the cursor as found and ends with exit code 0.
 [[noreturn]] void restoreAndExit(EditorState& state);
-// Code 0 returns at once. Any other code prints "\n<text>\n" on standard
-// output (code 1: the kit's text for its last error) and ends with the code;
-// the windows stay on the screen.
+// Code 0 returns at once. Any other code ends the session leaving the windows
+// visible, prints "\n<text>\n" on standard output (code 1: the kit's text
+// for its last error) and ends with the code.
 void errorExit(EditorState& state, ExitCode code);
 // True when the field's text holds white space only, or nothing at all.
 bool isBlank(std::string_view text);

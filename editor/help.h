@@ -3,7 +3,9 @@
 // the current one, so F1 shows the help for that row.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/screen/screen.h"
 
@@ -33,6 +35,10 @@ inline constexpr int DETAIL3_CODE_HELP = 11;
 inline constexpr int SYSOP_CODE_HELP = 12;
 inline constexpr int HEADING_CODE_HELP = 13;
 inline constexpr int ADD_OVERLAY_HELP = 14;
+
+// Where the help file is looked for, in order: the current directory, in any
+// letter case, then the installation's data directory.
+std::vector<std::string> locateHelpFile(std::string_view fileName);
 
 // Registers the help for the whole run: HELP_FILE, F1, the four attributes,
 // and the editor's shadow as the routine run when the help window opens.

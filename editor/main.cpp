@@ -11,21 +11,19 @@
 #include "editor/editor.h"
 
 int main(int argc, char** argv) {
-  // Before any file is opened: no record or bulletin may take the number
-  // of a closed standard stream.
+  // Before any file is opened, so that no file gets the descriptor of a
+  // closed standard stream.
   vantorel::openMissingStandardStreams();
-  // Any other argument is ignored, as it always was.
+  // Any other arguments are ignored.
   if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantoset");
-  // A record that would pass the file-size limit (ulimit -f) is a write that
-  // fails, reported with exit code 7, rather than a signal that ends the
-  // editor without a word.
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and
+  // is reported with exit code 7, instead of SIGXFSZ killing the editor.
   vantorel::signals::ignore(SIGXFSZ);
-  // The editor is nothing without a screen and a keyboard: without a
-  // terminal it says so and does nothing.
+  // Without a terminal the editor prints a message and does nothing.
   vantorel::kit::CursesPort terminal;
   if (!terminal.begin()) {
     std::fputs("vantoset needs a terminal of at least 80 x 25 to run in\n", stderr);
-    return static_cast<int>(vantorel::editor::ExitCode::OpenFailed);
+    return vantorel::exitStatus(vantorel::editor::ExitCode::OpenFailed);
   }
   int code = 0;
   try {

@@ -25,7 +25,7 @@ bool isWhiteSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch))
 [[noreturn]] void unableToOpen(EditorState& state) {
   keepScreenForMessage(state);
   std::printf("Unable to open %s\n", state.fileName.c_str());
-  throw ProgramExit{static_cast<int>(ExitCode::OpenFailed)};
+  exitProgram(ExitCode::OpenFailed);
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ void promptNode(EditorState& state) {
   std::memcpy(state.nodeBuffer, "   ", sizeof state.nodeBuffer);
   state.fileName = CONFIG_FILE_PREFIX;
 
-  // A prompt window that cannot be opened is not looked for: the prompt then
-  // goes into the window that is active.
+  // The open is not checked: if it fails, the prompt goes into the active
+  // window.
   kit.openWindow(6, 19, 8, 59, kit::BorderStyle::Double, PROMPT_ATTR, PROMPT_ATTR);
   kit.hideCursor();
   kit.setHelpCategory(MAIN_SCREEN_HELP);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/formats/record.h"
+#include "common/kit/quit_question.h"
 #include "editor/editor.h"
 
 namespace vantorel::editor {
@@ -26,11 +27,22 @@ constexpr kit::Ticks SAVED_MESSAGE_TICKS = 51;
 constexpr std::string_view QUIT_QUESTION =
     " Quit Vantorel Configuration, are you sure? \x1b"
     "AnY\b";
-constexpr std::string_view QUIT_ANSWERS = "YyNn";
-constexpr char QUIT_DEFAULT = 'Y';
+constexpr kit::QuitQuestion QUIT{
+    .top = 9,
+    .left = 16,
+    .bottom = 11,
+    .right = 65,
+    .border = BorderStyle::Single,
+    .borderAttr = QUIT_BORDER_ATTR,
+    .insideAttr = QUIT_INSIDE_ATTR,
+    .text = QUIT_QUESTION,
+    .answers = "YyNn",
+    .defaultAnswer = 'Y',
+    .quitAnswer = 'Y',
+};
 
-// No item of the record reached the file: the windows stay, the message
-// follows them, the file is closed and the editor ends with exit code 7.
+// The record was not written: the windows stay visible, the message is printed
+// below them, the file is closed and the editor ends with exit code 7.
 void writeFailed(EditorState& state) {
   constexpr int itemsWritten = 0;
   keepScreenForMessage(state);
@@ -47,8 +59,8 @@ void seekFailed(EditorState& state, int error) {
 
 void showSavedMessage(EditorState& state) {
   kit::Kit& kit = state.kit;
-  // A window that cannot be opened is not looked for: the message then goes
-  // into the form window, and the wait follows as usual.
+  // The open is not checked: if it fails, the message goes into the form
+  // window and the wait follows as usual.
   const kit::WindowHandle window =
       kit.openWindow(13, 16, 13, 61, BorderStyle::None, SAVED_ATTR, SAVED_ATTR);
   kit.addShadow();
@@ -80,8 +92,7 @@ void saveConfig(EditorState& state) {
     case SaveResult::Saved:
       break;
   }
-  // The close is part of the save: only a record that reached the file is
-  // reported as saved.
+  // A failed close can lose the last write, so it fails the save too.
   if (!closeConfig(state)) {
     writeFailed(state);
     return;
@@ -90,26 +101,14 @@ void saveConfig(EditorState& state) {
 }
 
 void confirmQuit(EditorState& state) {
-  if (state.quitPromptActive) return;
-  state.quitPromptActive = true;
   kit::Kit& kit = state.kit;
-  const bool pointer = (state.mouseLevel & 2) != 0;
-  if (pointer) kit.hideMousePointer();
-  if (kit.openWindow(9, 16, 11, 65, BorderStyle::Single, QUIT_BORDER_ATTR, QUIT_INSIDE_ATTR) == 0)
-    errorExit(state, ExitCode::OpenFailed);
-  kit.addShadow();
-  kit.hideCursor();
-  kit.print(QUIT_QUESTION);
-  kit.discardTypeahead();
-  kit.showCursor();
-  const char answer = kit.getChoice(QUIT_ANSWERS, QUIT_DEFAULT);
-  // Nothing is saved and no window closed first: the screen's restore takes
-  // them all away.
-  if (answer == 'Y' || answer == 'y') restoreAndExit(state);
-  kit.closeWindow();
-  kit.hideCursor();
-  if (pointer) kit.showMousePointer();
-  state.quitPromptActive = false;
+  const kit::QuitActions actions{
+      .addShadow = [&kit] { kit.addShadow(); },
+      .windowFailed = [&state] { errorExit(state, ExitCode::OpenFailed); },
+      .quit = [&state] { restoreAndExit(state); },
+  };
+  kit::askToQuit(kit, QUIT, actions, state.mouseMode == kit::MouseMode::Keys,
+                 state.quitPromptActive);
 }
 
 }  // namespace vantorel::editor

@@ -23,10 +23,11 @@ void saveConfig(EditorState& state);
 // last of the record could not be written).
 bool closeConfig(EditorState& state);
 
-// Alt-X's hot-key handler: " Quit Vantorel Configuration, are you sure? " with
-// Y the default. Y, y or Enter end the editor with exit code 0 and nothing
-// saved; N, n or ESC take the question away and editing goes on. Asked again
-// while it is open, it returns at once.
+// Alt-X's hot-key handler, through kit::askToQuit: " Quit Vantorel
+// Configuration, are you sure? " with Y the default. Y, y or Enter end the
+// editor with exit code 0 and nothing saved; N, n or ESC close the question
+// and editing goes on. Called again while the question is open, it returns at
+// once.
 void confirmQuit(EditorState& state);
 
 }  // namespace vantorel::editor

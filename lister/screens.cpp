@@ -5,6 +5,7 @@
 
 #include "common/process/program_exit.h"
 #include "common/formats/record.h"
+#include "common/kit/quit_question.h"
 #include "lister/bulletin.h"
 
 namespace vantorel {
@@ -101,7 +102,7 @@ void ListerScreens::restoreScreen() {
 
 void ListerScreens::restoreAndExit() {
   restoreScreen();
-  throw ProgramExit{static_cast<int>(ListerExit::Done)};
+  exitProgram(ListerExit::Done);
 }
 
 void ListerScreens::closeScreens() {
@@ -265,26 +266,26 @@ void ListerScreens::showEndWindow(const RunState& state) {
 // Alt-X during a key read of the kit. Returns when the sysop does not want to
 // quit; a yes ends the program with exit code 0 and the screen as found.
 void ListerScreens::confirmQuit() {
-  if (quitPromptActive_) return;
-  quitPromptActive_ = true;
   Kit& k = *kit_;
-  const bool pointerWasShown = k.mousePointerShown();
-  if (pointerWasShown) k.hideMousePointer();
-  if (k.openWindow(9, 26, 13, 55, BorderStyle::Single, 0x6F, 0x6F) == 0) {
-    errorExit(ListerExit::Failed, k.lastErrorText());
-  }
-  addShadow();
-  k.hideCursor();
-  k.print(QUIT_QUESTION);
-  // Keys typed before the question was shown are no answer to it.
-  k.discardTypeahead();
-  k.showCursor();
-  const char answer = k.getChoice("YyNn", 'Y');
-  if (std::toupper(static_cast<unsigned char>(answer)) == 'Y') restoreAndExit();
-  k.closeWindow();
-  k.hideCursor();
-  if (pointerWasShown) k.showMousePointer();
-  quitPromptActive_ = false;
+  constexpr kit::QuitQuestion question{
+      .top = 9,
+      .left = 26,
+      .bottom = 13,
+      .right = 55,
+      .border = BorderStyle::Single,
+      .borderAttr = 0x6F,
+      .insideAttr = 0x6F,
+      .text = QUIT_QUESTION,
+      .answers = "YyNn",
+      .defaultAnswer = 'Y',
+      .quitAnswer = 'Y',
+  };
+  const kit::QuitActions actions{
+      .addShadow = [this] { addShadow(); },
+      .windowFailed = [&k] { errorExit(ListerExit::Failed, k.lastErrorText()); },
+      .quit = [this] { restoreAndExit(); },
+  };
+  kit::askToQuit(k, question, actions, k.mousePointerShown(), quitPromptActive_);
 }
 
 }  // namespace vantorel

@@ -166,7 +166,7 @@ TEST_F(EditorScreen, WithAMouseThePointerIsShownWhileTheEditorRunsAndHiddenAtIts
   run_.kit().addHotKey(kit::key::F2, [&] { shownDuringPrompt = run_.port().pointerShown(); });
   run_.port().key(kit::key::F2).key(ESC);
   ASSERT_EQ(run_.run(), 0);
-  EXPECT_EQ(run_.state().mouseLevel, 3);
+  EXPECT_EQ(run_.state().mouseMode, kit::MouseMode::Keys);
   EXPECT_EQ(run_.kit().mouseMode(), kit::MouseMode::Keys);
   EXPECT_TRUE(shownDuringPrompt);
   EXPECT_FALSE(run_.port().pointerShown());
@@ -176,7 +176,7 @@ TEST_F(EditorScreen, WithAMouseThePointerIsShownWhileTheEditorRunsAndHiddenAtIts
 TEST_F(EditorScreen, WithoutAMouseNoMouseCallIsMade) {
   run_.port().key(ESC);
   ASSERT_EQ(run_.run(), 0);
-  EXPECT_EQ(run_.state().mouseLevel, 0);
+  EXPECT_EQ(run_.state().mouseMode, kit::MouseMode::Off);
   EXPECT_EQ(run_.kit().mouseMode(), kit::MouseMode::Off);
   EXPECT_FALSE(run_.port().pointerShown());
   expectScreenGivenBack();

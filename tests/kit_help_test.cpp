@@ -8,6 +8,7 @@
 
 #include "common/kit/kit.h"
 #include "common/terminal/memory_port.h"
+#include "editor/help.h"
 #include "support/failing_allocation.h"
 #include "support/help_fixture.h"
 #include "support/screen_text.h"
@@ -47,7 +48,8 @@ const std::string MIDDLE = "PgUp/PgDn";
 const std::string LAST = bytes({0xC4, 0xC4, 0xC4, 0xC4, 0xC4}) + "PgUp";
 
 // A patterned screen with a form-like window below, its cursor in a field; the
-// editor's help registered (with a lower-case name, which is made upper case)
+// editor's help registered (with a lower-case name, which is made upper case,
+// and the editor's search for the file)
 // and the F2 hot key keeping a copy of the screen.
 class HelpWindowTest : public ::testing::Test {
  protected:
@@ -57,7 +59,7 @@ class HelpWindowTest : public ::testing::Test {
     kit_.gotoxy(1, 32);
     kit_.setCursorShape(CursorShape::Block);
     EXPECT_TRUE(kit_.defineHelp("vantoset.hlp", key::F1, WINDOW, TEXT, KEYWORD, SELECTED,
-                                [this] { kit_.addShadow(0x08); }));
+                                [this] { kit_.addShadow(0x08); }, editor::locateHelpFile));
     kit_.addHotKey(PROBE, [this] { probes_.push_back(kit_.screen()); });
   }
 
@@ -210,6 +212,34 @@ TEST_F(HelpWindowTest, TheHelpFileIsFoundInAnyLetterCase) {
   EXPECT_EQ(runOuterRead(), asciiKey('z'));
   ASSERT_EQ(probes_.size(), 1u);
   EXPECT_EQ(insideRow(probes_[0], 0), padded("Main screen."));
+}
+
+TEST_F(HelpWindowTest, TheLocatorsPathsAreTriedInOrderAndTheFirstThatOpensIsShown) {
+  dir_.write("second.hlp", helpFile({{1, "Main", helpLines({"Second.", "*E"})}}));
+  dir_.write("third.hlp", helpFile({{1, "Main", helpLines({"Third.", "*E"})}}));
+  std::vector<std::string> asked;
+  ASSERT_TRUE(kit_.defineHelp("help.hlp", key::F1, WINDOW, TEXT, KEYWORD, SELECTED, nullptr,
+                              [&asked](std::string_view name) {
+                                asked.emplace_back(name);
+                                return std::vector<std::string>{"missing.hlp", "second.hlp",
+                                                                "third.hlp"};
+                              }));
+  kit_.setHelpCategory(1);
+  port_.keys({key::F1, PROBE, key::ESC, asciiKey('z')});
+  EXPECT_EQ(runOuterRead(), asciiKey('z'));
+  EXPECT_EQ(asked, std::vector<std::string>{"HELP.HLP"});
+  ASSERT_EQ(probes_.size(), 1u);
+  EXPECT_EQ(insideRow(probes_[0], 0), padded("Second."));
+}
+
+TEST_F(HelpWindowTest, WithoutALocatorTheNameItselfIsOpened) {
+  dir_.write("OWN.HLP", helpFile({{1, "Main", helpLines({"Own file.", "*E"})}}));
+  ASSERT_TRUE(kit_.defineHelp("own.hlp", key::F1, WINDOW, TEXT, KEYWORD, SELECTED, nullptr));
+  kit_.setHelpCategory(1);
+  port_.keys({key::F1, PROBE, key::ESC, asciiKey('z')});
+  EXPECT_EQ(runOuterRead(), asciiKey('z'));
+  ASSERT_EQ(probes_.size(), 1u);
+  EXPECT_EQ(insideRow(probes_[0], 0), padded("Own file."));
 }
 
 // Five keywords:       column 0     6  9

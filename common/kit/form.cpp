@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/ascii.h"
+
 namespace vantorel::kit {
 
 namespace {
@@ -15,10 +17,11 @@ namespace {
 constexpr char ANY_PRINTABLE = '*';
 
 bool printable(int ch) { return ch >= 0x20 && ch <= 0x7E; }
-bool isLower(char ch) { return ch >= 'a' && ch <= 'z'; }
-bool isUpper(char ch) { return ch >= 'A' && ch <= 'Z'; }
-char toUpper(char ch) { return isLower(ch) ? static_cast<char>(ch - 'a' + 'A') : ch; }
-char toLower(char ch) { return isUpper(ch) ? static_cast<char>(ch - 'A' + 'a') : ch; }
+using ascii::toLower;
+using ascii::toUpper;
+
+// Field indexes, text positions and widths are never negative.
+constexpr std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
 
 // Mixed case: a letter starts a word at the field's first position or after
 // one of these; everywhere else it is lower case.
@@ -32,10 +35,10 @@ void normaliseNumeric(std::string& text) {
   std::string kept;
   for (char ch : text)
     if (ch != ' ') kept += ch;
-  std::string result(width - kept.size(), ' ');
+  std::string result(static_cast<std::size_t>(width) - kept.size(), ' ');
   result += kept;
-  for (int i = 0; i < width - 1 && (result[i] == ' ' || result[i] == '0'); ++i) result[i] = ' ';
-  if (width > 0 && result[width - 1] == ' ') result[width - 1] = '0';
+  for (int i = 0; i < width - 1 && (result[toSize(i)] == ' ' || result[toSize(i)] == '0'); ++i) result[toSize(i)] = ' ';
+  if (width > 0 && result[toSize(width - 1)] == ' ') result[toSize(width - 1)] = '0';
   text = std::move(result);
 }
 
@@ -74,14 +77,14 @@ struct Form::State {
   // The field's starting text for a read: the buffer's text (as far as the
   // field reaches) or blanks, by its mode.
   static void loadText(Field& f) {
-    f.text.assign(f.width(), ' ');
+    f.text.assign(toSize(f.width()), ' ');
     if (f.mode != FieldMode::StartWithBuffer) return;
     const std::size_t n = strnlen(f.buffer.data(), f.text.size());
     f.text.replace(0, n, f.buffer.data(), n);
   }
 
-  // The text, blank-filled to the width, with the NUL behind it; bytes of the
-  // buffer beyond that are left alone.
+  // Copies the text, blank-filled to the width, and a NUL into the buffer;
+  // bytes of the buffer after the NUL are unchanged.
   static void storeText(Field& f) {
     std::memcpy(f.buffer.data(), f.text.data(), f.text.size());
     f.buffer[f.text.size()] = '\0';
@@ -90,14 +93,14 @@ struct Form::State {
   // A numeric answer ends where the cursor stands when the field is left to
   // complete or to move on (neither on its first nor on its last position).
   void cutNumericAtCursor() {
-    Field& f = fields[current];
+    Field& f = fields[toSize(current)];
     if (f.conversion != Conversion::Numeric || pos == 0 || pos >= f.width() - 1) return;
     std::fill(f.text.begin() + pos, f.text.end(), ' ');
     draw(current, editAttr);
   }
 
   void draw(int index, TextAttr attr) {
-    const Field& f = fields[index];
+    const Field& f = fields[toSize(index)];
     kit.printAt(f.row, f.col, attr, f.text);
   }
   void drawAll() {
@@ -105,19 +108,19 @@ struct Form::State {
   }
 
   int categoryOf(int index) const {
-    const int category = fields[index].helpCategory;
+    const int category = fields[toSize(index)].helpCategory;
     return category != 0 ? category : outerCategory;
   }
 
   void placeCursor(int index, int at) {
-    const Field& f = fields[index];
+    const Field& f = fields[toSize(index)];
     kit.gotoxy(f.row, f.col + at);
   }
 
   void makeCurrent(int index, int at) {
     if (index != current) draw(current, fieldAttr);
     current = index;
-    pos = std::clamp(at, 0, fields[index].width() - 1);
+    pos = std::clamp(at, 0, fields[toSize(index)].width() - 1);
     draw(current, editAttr);
     kit.setHelpCategory(categoryOf(current));
   }
@@ -126,7 +129,7 @@ struct Form::State {
   // their check routines expect). Returns 0 or the 1-based position the
   // check asks for.
   int runCheck(int index) {
-    Field& f = fields[index];
+    Field& f = fields[toSize(index)];
     if (f.conversion == Conversion::Numeric) {
       normaliseNumeric(f.text);
       draw(index, index == current ? editAttr : fieldAttr);
@@ -164,37 +167,37 @@ struct Form::State {
   }
 
   void type(char typed) {
-    Field& f = fields[current];
+    Field& f = fields[toSize(current)];
     char ch = typed;
     switch (f.conversion) {
       case Conversion::Upper:
         ch = toUpper(ch);
         break;
       case Conversion::Mixed:
-        ch = (pos == 0 || startsWord(f.text[pos - 1])) ? toUpper(ch) : toLower(ch);
+        ch = (pos == 0 || startsWord(f.text[toSize(pos - 1)])) ? toUpper(ch) : toLower(ch);
         break;
       case Conversion::None:
       case Conversion::Numeric:
         break;
     }
-    if (f.fieldTemplate[pos] != ANY_PRINTABLE || !printable(static_cast<unsigned char>(ch))) {
-      kit.port().beep();
+    if (f.fieldTemplate[toSize(pos)] != ANY_PRINTABLE || !printable(static_cast<unsigned char>(ch))) {
+      kit.beep();
       return;
     }
     if (insert) {
       f.text.insert(f.text.begin() + pos, ch);
       f.text.pop_back();
     } else {
-      f.text[pos] = ch;
+      f.text[toSize(pos)] = ch;
     }
-    // Typing in the last position overwrites it again and again: the cursor
-    // never leaves the field by itself.
+    // Typing in the last position overwrites it repeatedly: the cursor never
+    // leaves the field by itself.
     pos = std::min(pos + 1, f.width() - 1);
     draw(current, editAttr);
   }
 
   void deleteAt() {
-    Field& f = fields[current];
+    Field& f = fields[toSize(current)];
     f.text.erase(f.text.begin() + pos);
     f.text.push_back(' ');
     draw(current, editAttr);
@@ -203,10 +206,10 @@ struct Form::State {
   // After the last character that is not a blank; the first position in a
   // blank field, the last one in a full field.
   int endPosition() const {
-    const std::string& text = fields[current].text;
+    const std::string& text = fields[toSize(current)].text;
     const std::size_t last = text.find_last_not_of(' ');
     if (last == std::string::npos) return 0;
-    return std::min(static_cast<int>(last) + 1, fields[current].width() - 1);
+    return std::min(static_cast<int>(last) + 1, fields[toSize(current)].width() - 1);
   }
 
   FormResult run();
@@ -214,7 +217,7 @@ struct Form::State {
 
 FormResult Form::State::run() {
   for (;;) {
-    Field& f = fields[current];
+    Field& f = fields[toSize(current)];
     placeCursor(current, pos);
     kit.showCursor();
     kit.setCursorShape(insert ? CursorShape::Block : CursorShape::Underline);
@@ -303,7 +306,7 @@ bool Form::defineField(int row, int col, std::span<char> buffer, std::string_vie
   f.check = std::move(check);
   f.helpCategory = helpCategory;
   State::loadText(f);
-  // The buffer itself is made the field's width: padded or cut.
+  // The buffer is padded or truncated to the field's width.
   if (mode == FieldMode::StartWithBuffer) State::storeText(f);
   state_->fields.push_back(std::move(f));
   state_->draw(state_->lastIndex(), state_->fieldAttr);

@@ -4,6 +4,7 @@
 
 #include "common/kit/help_window.h"
 #include "common/kit/kit_state.h"
+#include "common/text/ascii.h"
 
 namespace vantorel::kit {
 
@@ -16,13 +17,13 @@ constexpr std::size_t HELP_STACK_SIZE = 20;
 
 bool Kit::defineHelp(std::string_view fileName, KeyCode helpKey, TextAttr windowAttr,
                      TextAttr textAttr, TextAttr keywordAttr, TextAttr selectedAttr,
-                     HelpOpenHook openHook) {
+                     HelpOpenHook openHook, HelpFileLocator locateFile) {
   State& s = *state_;
-  // Built aside first, so that a failure leaves the registration as it was.
+  // Built in a local first, so that a failure leaves the registration unchanged.
   State::Help help;
   try {
     help.fileName.reserve(fileName.size());
-    for (char ch : fileName) help.fileName += ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+    for (char ch : fileName) help.fileName += ascii::toUpper(ch);
     s.helpStack.reserve(HELP_STACK_SIZE);
   } catch (const std::bad_alloc&) {
     return s.fail(KitError::MemoryAllocation);
@@ -34,6 +35,7 @@ bool Kit::defineHelp(std::string_view fileName, KeyCode helpKey, TextAttr window
   help.keywordAttr = keywordAttr;
   help.selectedAttr = selectedAttr;
   help.openHook = std::move(openHook);
+  help.locateFile = std::move(locateFile);
   if (!addHotKey(helpKey, [this] { HelpWindow(*this).run(); })) return false;
   if (s.help.defined && s.help.key != helpKey) removeHotKey(s.help.key);
   s.help = std::move(help);
@@ -56,7 +58,7 @@ bool Kit::pushHelpCategory() {
   State& s = *state_;
   if (!s.help.defined || s.helpCategory == 0) return s.fail(KitError::NoHelpRecord);
   if (s.helpStack.size() >= HELP_STACK_SIZE) return s.fail(KitError::HelpStackOverflow);
-  // Room for the whole stack was made when help was registered.
+  // defineHelp() reserved the whole stack, so this cannot allocate.
   s.helpStack.push_back(s.helpCategory);
   return true;
 }

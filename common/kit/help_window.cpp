@@ -4,12 +4,13 @@
 #include <new>
 #include <numeric>
 
-#include "common/files/dos_path.h"
-#include "common/files/installed_files.h"
 
 namespace vantorel::kit {
 
 namespace {
+
+// Keyword indexes and places in the column order are never negative.
+constexpr std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
 
 constexpr int WINDOW_TOP = 3;
 constexpr int WINDOW_LEFT = 8;
@@ -47,12 +48,12 @@ struct HelpWindow::Suspended {
   ~Suspended() {
     if (window != 0) {
       kit.showCursor();
-      // A quit inside help has put the whole screen back already.
+      // A quit from inside help has already restored the whole screen.
       if (kit.activeWindow() == window) kit.closeWindow();
       if (mouseInUse) kit.setMouseMode(mouseMode);
     }
     if (pointerShown) kit.showMousePointer();
-    // Put back as it was taken out, so that giving it back needs no memory.
+    // Restored in place, so that the restore needs no allocation.
     if (helpKey) state.hotKeys.insert(std::move(helpKey));
     state.helpCategory = category;
   }
@@ -92,8 +93,8 @@ void HelpWindow::run() {
   try {
     showHelp();
   } catch (const std::bad_alloc&) {
-    // Out of memory in the middle: help closes, and the program goes on
-    // with everything given back.
+    // Out of memory: help closes, its state is restored by the destructor,
+    // and the program goes on.
   }
 }
 
@@ -105,10 +106,15 @@ void HelpWindow::showHelp() {
     showMessage("No help category defined.\nPress a key to continue.", true);
     return;
   }
-  // The current directory first, as the programs always looked; then the
-  // help installed with the program.
-  std::unique_ptr<HelpFile> file = HelpFile::open(resolveDosPath(help_.fileName));
-  if (!file) file = HelpFile::open(installedFilePath(help_.fileName));
+  std::unique_ptr<HelpFile> file;
+  if (help_.locateFile) {
+    for (const std::string& path : help_.locateFile(help_.fileName)) {
+      file = HelpFile::open(path);
+      if (file) break;
+    }
+  } else {
+    file = HelpFile::open(help_.fileName);
+  }
   if (!file) {
     showMessage("Help file not found:  " + help_.fileName + PRESS_A_KEY, false);
     return;
@@ -164,8 +170,8 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
   std::vector<int> columnOrder(keywords.size());
   std::iota(columnOrder.begin(), columnOrder.end(), 0);
   std::stable_sort(columnOrder.begin(), columnOrder.end(), [&](int a, int b) {
-    const HelpKeyword& ka = keywords[a];
-    const HelpKeyword& kb = keywords[b];
+    const HelpKeyword& ka = keywords[toSize(a)];
+    const HelpKeyword& kb = keywords[toSize(b)];
     return ka.col != kb.col ? ka.col < kb.col : ka.row < kb.row;
   });
   auto columnPlace = [&](int index) {
@@ -173,9 +179,9 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
                             columnOrder.begin());
   };
 
-  // The text goes on where the page left it; the cursor only visits the
-  // keywords.
-  // (Held by value: a hot key may open windows meanwhile, which moves them.)
+  // The window cursor is restored after the selection, which only moves it
+  // over the keywords. (Copied by value: a hot key may open windows, which
+  // reallocates the window list.)
   const Window& before = *state_.active();
   const WindowHandle window = before.handle;
   const int row = before.curRow, col = before.curCol;
@@ -196,7 +202,7 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
   for (const HelpKeyword& keyword : keywords) drawKeyword(keyword, help_.keywordAttr);
   int selected = 0;
   for (;;) {
-    const HelpKeyword& current = keywords[selected];
+    const HelpKeyword& current = keywords[toSize(selected)];
     drawKeyword(current, help_.selectedAttr);
     if (kit_.gotoxy(current.row, current.col) && cursorMarks) kit_.showCursor();
     const KeyCode pressed = kit_.getKey();
@@ -210,12 +216,12 @@ HelpWindow::Selection HelpWindow::select(HelpFile& file, const std::vector<HelpK
         break;
       case key::DOWN: {
         const int place = columnPlace(selected);
-        next = place + 1 < count ? columnOrder[place + 1] : 0;
+        next = place + 1 < count ? columnOrder[toSize(place + 1)] : 0;
         break;
       }
       case key::UP: {
         const int place = columnPlace(selected);
-        next = place > 0 ? columnOrder[place - 1] : count - 1;
+        next = place > 0 ? columnOrder[toSize(place - 1)] : count - 1;
         break;
       }
       case key::HOME:

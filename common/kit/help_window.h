@@ -1,6 +1,5 @@
-// The help window: what the help key opens, run as that key's hot-key
-// handler inside whatever key read of the kit is waiting. Not part of the
-// kit's interface: only common/kit/*.cpp include it.
+// The help window, run as the help key's hot-key handler inside the kit's key
+// read that is waiting. Private to the kit: only common/kit/*.cpp include it.
 //
 // The window stands on screen rows 3-21, columns 8-71, single line, border
 // and inside in the window attribute, titled "[ Help ]"; its inside is 17
@@ -8,7 +7,9 @@
 // 0, the one on top of the help stack) from the registered help file:
 // - no category: "No help category defined.\nPress a key to continue.", a
 //   key (typed-ahead keys discarded first), and help closes;
-// - no file: "Help file not found:  " and the file's name, a key, closed;
+// - no file (none of the registered locator's paths opens, or without a
+//   locator the name itself): "Help file not found:  " and the file's name,
+//   a key, closed;
 // - not in the index: "Help category not found:  " and the number, a key,
 //   closed;
 // - otherwise the pages of the category, one at a time, in the text
@@ -40,8 +41,9 @@ class HelpWindow {
  private:
   enum class Selection { Followed, NotFound, Ended };
 
-  // Everything help takes away from the program while it is open, given back
-  // by the destructor however help ends (a quit inside it included).
+  // The program's state that help changes while open (cursor, mouse, help
+  // key, category); the destructor restores it however help ends, including
+  // by an exception from a hot key.
   struct Suspended;
 
   // From choosing the category to the key that closes help.

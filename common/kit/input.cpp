@@ -1,5 +1,6 @@
-// Keys: the one read under every key read of the kit, with the mouse read as
-// keys and hot keys run where they are read; the timed wait; one key of a set.
+// Keys: the common read behind every key read of the kit (mouse reports
+// mapped to keys, hot keys run where they are read), the timed wait, and the
+// choice of one key from a set.
 #include <new>
 
 #include "common/kit/kit_state.h"
@@ -8,13 +9,13 @@ namespace vantorel::kit {
 
 namespace {
 
-// Hot-key handlers that read keys can meet a hot key again inside their own
-// read. Deeper than this, a hot key is dropped unrun, so that a handler with
-// no guard of its own and a flood of its key cannot exhaust the stack.
+// A hot-key handler that reads keys can read a hot key again, nesting
+// handlers. Beyond this depth a hot key is dropped without running, so a
+// handler without its own re-entry guard cannot overflow the stack.
 constexpr int MAX_HOT_KEY_DEPTH = 16;
 
-// Movement that takes the virtual pointer this far from the centre reads as
-// a cursor key, and the pointer is put back.
+// Movement of the virtual pointer this far from the centre is reported as a
+// cursor key, and the pointer is reset to the centre.
 constexpr int ROW_REACH = 2;
 constexpr int COL_REACH = 4;
 
@@ -27,10 +28,10 @@ struct DepthGuard {
 }  // namespace
 
 KeyCode Kit::State::mouseKey(const MouseReport& report) {
-  // A terminal reports where the pointer is and cannot put it back in the
-  // middle: the movement since the last report moves a virtual pointer. Where
-  // the pointer stands is followed in every mode, so that movement made while
-  // the mouse did not read as keys is never counted later.
+  // A terminal reports the pointer's position and cannot move it, so the
+  // movement since the last report moves a virtual pointer. The position is
+  // tracked in every mouse mode, so movement made while the mouse was not read
+  // as keys is not counted later.
   const bool counted = pointerKnown && mouseMode == MouseMode::Keys;
   const int rowMoved = report.row - pointerRow, colMoved = report.col - pointerCol;
   pointerKnown = true;
@@ -59,8 +60,8 @@ KeyCode Kit::State::mouseKey(const MouseReport& report) {
 
 std::optional<KeyCode> Kit::State::readKey(std::optional<Ticks> deadline,
                                            bool dropDeadlineAfterHotKey) {
-  // Presented before the first wait and again after a handler ran: input
-  // that is ignored changes nothing on the screen.
+  // Present before the first wait and after each handler; ignored input
+  // changes nothing on the screen.
   bool stale = true;
   for (;;) {
     if (stale) {
@@ -155,5 +156,7 @@ char Kit::getChoice(std::string_view set, char defaultChoice) {
 }
 
 void Kit::discardTypeahead() { state_->port.discardTypeahead(); }
+
+void Kit::beep() { state_->port.beep(); }
 
 }  // namespace vantorel::kit

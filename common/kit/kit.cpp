@@ -117,9 +117,8 @@ void Kit::hideMousePointer() {
 bool Kit::mousePointerShown() const { return state_->pointerShown; }
 
 void Kit::placeMousePointer(int row, int col) {
-  // The terminal's pointer stays where the sysop left it: movement is counted
-  // from where the next report finds it, and the virtual pointer starts again
-  // from the centre.
+  // A terminal cannot move its pointer: movement is counted from the position
+  // in the next report, and the virtual pointer is reset to the centre.
   (void)row;
   (void)col;
   State& s = *state_;

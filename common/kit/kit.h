@@ -5,12 +5,21 @@
 // Geometry: screen rows 0-24, columns 0-79. Positions inside a window count
 // from the first cell inside its border, or from its own top-left cell when it
 // has none. Output goes to the active window, the last one opened.
+//
+// Error style of the kit: an operation that can fail returns bool (or a
+// WindowHandle of 0) and records a KitError, read back with lastError() and
+// lastErrorText(). The kit does not set errno for its caller and throws no
+// exception of its own (failed allocations become MemoryAllocation); an
+// exception thrown by a hot-key handler, such as the program's ProgramExit,
+// passes through the key read that ran the handler. Ending the program is the
+// program's decision, never the kit's.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,17 +89,17 @@ class Kit {
   // Saves the whole screen and the cursor as found, for restoreScreen().
   // Returns false (last error MemoryAllocation) when the copy cannot be made.
   bool saveScreen();
-  // Puts the saved screen and cursor back and frees the copy. Every window
-  // still open is gone with it.
+  // Restores the saved screen and cursor and frees the copy. Every window
+  // still open is discarded.
   void restoreScreen();
   Screen& screen();
   const Screen& screen() const;
   TerminalPort& port();
   // Presents the screen now.
   void present();
-  // Presents when the last present is PRESENT_INTERVAL_MS or more ago by the
-  // port's clock: batch output that nobody can read that fast is never a
-  // reason to slow down, and the screen still keeps up with it.
+  // Presents only when the last present is PRESENT_INTERVAL_MS or more ago by
+  // the port's clock, so fast batch output is not slowed down by drawing
+  // frames nobody can read.
   void presentSoon();
   static constexpr std::uint64_t PRESENT_INTERVAL_MS = 30;
 
@@ -188,6 +197,8 @@ class Kit {
   char getChoice(std::string_view set, char defaultChoice);
   // Drops keys typed ahead, without hot-key processing.
   void discardTypeahead();
+  // Sounds the terminal's bell.
+  void beep();
 
   // --- mouse -------------------------------------------------------------------
   bool mousePresent();
@@ -201,18 +212,21 @@ class Kit {
   void placeMousePointer(int row, int col);
 
   // --- help ------------------------------------------------------------------------
-  // Registers the help: the help file's name (upper-cased; looked for in the
-  // current directory, in any letter case, each time help is shown), the key
-  // that opens the help window, the window's attributes (border, inside,
-  // title and page indicator; help text and messages; keywords; the selected
-  // keyword) and a routine run each time the window has been drawn. The key
-  // becomes a hot key that hands nothing on. False (last error
-  // MemoryAllocation) when the hot key cannot be registered; nothing is stored
-  // then. The file is not looked at here. A later call replaces the earlier.
+  // Registers the help: the help file's name (upper-cased; shown in "Help
+  // file not found"), the key that opens the help window, the window's
+  // attributes (border, inside, title and page indicator; help text and
+  // messages; keywords; the selected keyword), a routine run each time the
+  // window has been drawn, and the routine that lists the paths to try for
+  // the file, in order, each time help is shown (without one, the name itself
+  // is opened). The key becomes a hot key that hands nothing on. False (last
+  // error MemoryAllocation) when the hot key cannot be registered; nothing is
+  // stored then. The file is not looked at here. A later call replaces the
+  // earlier.
   using HelpOpenHook = std::function<void()>;
+  using HelpFileLocator = std::function<std::vector<std::string>(std::string_view fileName)>;
   bool defineHelp(std::string_view fileName, KeyCode helpKey, TextAttr windowAttr,
                   TextAttr textAttr, TextAttr keywordAttr, TextAttr selectedAttr,
-                  HelpOpenHook openHook);
+                  HelpOpenHook openHook, HelpFileLocator locateFile = {});
   bool helpDefined() const;
   // Sets the current category (0: none) and stores it with the active
   // window; when a window closes, the stored category (if not 0) of the

@@ -1,5 +1,5 @@
-// The kit's inner state, shared by the files that implement Kit. Not part of
-// the kit's interface: only common/kit/*.cpp include it.
+// The kit's internal state, shared by the files that implement Kit. Private
+// to the kit: only common/kit/*.cpp include it.
 #pragma once
 
 #include <map>
@@ -12,9 +12,8 @@
 
 namespace vantorel::kit {
 
-// The middle of the screen (row 12, column 40), where the virtual mouse
-// pointer starts and where it is put back after each movement that read as
-// a key.
+// The centre of the screen (row 12, column 40): the virtual mouse pointer
+// starts here and is reset here after each movement reported as a key.
 inline constexpr int MOUSE_CENTRE_ROW = SCREEN_ROWS / 2;
 inline constexpr int MOUSE_CENTRE_COL = SCREEN_COLS / 2;
 
@@ -75,6 +74,7 @@ struct Kit::State {
     TextAttr keywordAttr = 0;
     TextAttr selectedAttr = 0;
     HelpOpenHook openHook;
+    HelpFileLocator locateFile;
   };
   Help help;
   std::vector<int> helpStack;
@@ -88,8 +88,8 @@ struct Kit::State {
 
   MouseMode mouseMode = MouseMode::Off;
   bool pointerShown = false;
-  // Where the pointer last stood, and the virtual pointer that movement
-  // pushes away from the centre.
+  // The pointer position of the last report, and the virtual pointer that
+  // movement moves away from the centre.
   bool pointerKnown = false;
   int pointerRow = 0, pointerCol = 0;
   int virtualRow = MOUSE_CENTRE_ROW, virtualCol = MOUSE_CENTRE_COL;
@@ -122,10 +122,10 @@ struct Kit::State {
   }
   // Mouse report to key; 0 when the report gives none.
   KeyCode mouseKey(const MouseReport& report);
-  // The key read under every public read: presents, reads, turns mouse
-  // reports into keys and runs hot keys. nullopt when the deadline passed.
-  // With dropDeadlineAfterHotKey, a hot key that acted and handed nothing on
-  // turns the rest of the read into a wait without a time limit.
+  // The read behind every public key read: presents, reads, maps mouse
+  // reports to keys and runs hot keys. nullopt when the deadline passed.
+  // With dropDeadlineAfterHotKey, once a hot key has run without a passOn key
+  // the rest of the read waits without a deadline.
   std::optional<KeyCode> readKey(std::optional<Ticks> deadline, bool dropDeadlineAfterHotKey);
 };
 

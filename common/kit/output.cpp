@@ -1,5 +1,5 @@
-// Output into the active window: placed text that shows every byte as its
-// glyph, and text at the window's cursor that acts on control bytes.
+// Output into the active window: text at a position, each byte shown as its
+// glyph, and text at the window's cursor with control bytes interpreted.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -17,7 +17,7 @@ constexpr std::uint8_t LF = 0x0A;
 constexpr std::uint8_t CR = 0x0D;
 constexpr std::uint8_t ESC = 0x1B;
 
-// Room for one formatted print; longer output is cut.
+// The buffer of one printf(); longer output is truncated.
 constexpr std::size_t PRINTF_ROOM = 4096;
 
 }  // namespace
@@ -57,7 +57,7 @@ void Kit::State::putByte(Window& w, std::uint8_t byte) {
       port.beep();
       return;
     case BS:
-      // Just after the last column the cursor still stands on it.
+      // With a wrap pending the cursor is still on the last column.
       if (w.wrapPending) {
         w.wrapPending = false;
       } else if (w.curCol > 0) {
@@ -65,8 +65,8 @@ void Kit::State::putByte(Window& w, std::uint8_t byte) {
       }
       return;
     case TAB: {
-      // After a full row the cursor stands at the start of the next one, so
-      // the tab goes on to that row's first stop.
+      // After a full row the cursor is at the start of the next row, so the
+      // tab moves to that row's first stop.
       if (w.wrapPending) newline(w);
       const int stop = (w.curCol / 8 + 1) * 8;
       if (stop >= w.inCols()) {
@@ -124,7 +124,7 @@ bool Kit::printRight(int row, int col, TextAttr attr, std::string_view text) {
   if (!w) return s.fail(KitError::NoActiveWindow);
   if (row < 0 || row >= w->inRows() || col < 0 || col >= w->inCols())
     return s.fail(KitError::InvalidCoordinates);
-  // What would stand left of the window's first column is dropped.
+  // Characters left of the window's first column are dropped.
   const std::size_t room = static_cast<std::size_t>(col) + 1;
   if (text.size() > room) text.remove_prefix(text.size() - room);
   s.writeClipped(*w, row, col + 1 - static_cast<int>(text.size()), attr, text);

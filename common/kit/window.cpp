@@ -12,7 +12,7 @@ namespace {
 // Top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
 // The half-block frame puts its top edge in the upper half of its row, its
 // bottom edge in the lower half, and its sides in the halves next to the
-// inside; the corners are the side halves, so the frame joins up.
+// inside; the corners use the side halves, so the frame is continuous.
 constexpr std::uint8_t kBorderGlyphs[5][8] = {
     {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // single
     {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // double
@@ -21,7 +21,8 @@ constexpr std::uint8_t kBorderGlyphs[5][8] = {
     {0xDE, 0xDF, 0xDD, 0xDE, 0xDD, 0xDE, 0xDC, 0xDD},  // half blocks
 };
 
-enum Glyph { TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight };
+// Index into a style's eight border glyphs.
+enum BorderPiece { TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight };
 
 void drawTopBorder(Screen& screen, const Window& w) {
   const std::uint8_t* g = borderGlyphs(w.style);

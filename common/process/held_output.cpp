@@ -16,16 +16,13 @@ HeldOutput::~HeldOutput() { release(); }
 bool HeldOutput::hold() {
   if (holding()) return true;
   std::fflush(stdout);
-  const int held = ::memfd_create("held standard output", MFD_CLOEXEC);
-  if (held < 0) return false;
-  const int saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved < 0 || ::dup2(held, STDOUT_FILENO) < 0) {
-    if (saved >= 0) ::close(saved);
-    ::close(held);
-    return false;
-  }
-  heldFd_ = held;
-  savedFd_ = saved;
+  UniqueFd held(::memfd_create("held standard output", MFD_CLOEXEC));
+  if (!held) return false;
+  // Above 2, so that the duplicate is never taken for a standard descriptor.
+  UniqueFd saved(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
+  if (!saved || ::dup2(held.get(), STDOUT_FILENO) < 0) return false;
+  heldFd_ = held.release();
+  savedFd_ = saved.release();
   return true;
 }
 

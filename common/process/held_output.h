@@ -1,12 +1,14 @@
-// Standard output held back while a full-screen session owns the terminal.
+// Standard output redirected to memory while a full-screen session owns the
+// terminal.
 //
-// A line the program prints while its screens are up would land in the
-// middle of them. While held, everything written to standard output (by
-// printf or straight to descriptor 1) goes to a file in memory instead; when
-// the session has given the terminal back, release() writes it all to the
-// real standard output, in the order it was written. A process that a signal
-// ends while output is held loses what was held, and its terminal stays as it
-// was found.
+// Output printed while the screens are up would land in the middle of them.
+// hold() points descriptor 1 at a memfd, so printf and direct writes to
+// descriptor 1 go there; release() points descriptor 1 back at the real
+// standard output and copies the held bytes to it, in order. If a signal ends
+// the process while output is held, the held bytes are lost.
+//
+// Error style: hold() returns false when the memfd cannot be created; the
+// rest cannot fail (a failed write while releasing stops the copy).
 #pragma once
 
 namespace vantorel {
@@ -19,17 +21,17 @@ class HeldOutput {
   // Releases what is still held.
   ~HeldOutput();
 
-  // Starts holding. False (and nothing held) when the file in memory cannot
-  // be made; output then goes straight on.
+  // Starts holding. False, with nothing held, when the memfd cannot be
+  // created; output then goes to standard output as before.
   bool hold();
-  // Writes what was held to the real standard output, which becomes the
-  // program's standard output again. Does nothing when nothing is held.
+  // Restores the real standard output and writes the held bytes to it. Does
+  // nothing when not holding.
   void release();
   bool holding() const { return heldFd_ >= 0; }
 
  private:
-  int heldFd_ = -1;   // the file in memory, now descriptor 1's target
-  int savedFd_ = -1;  // the real standard output
+  int heldFd_ = -1;   // the memfd descriptor 1 points at while holding
+  int savedFd_ = -1;  // a duplicate of the real standard output
 };
 
 }  // namespace vantorel

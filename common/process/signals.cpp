@@ -47,8 +47,8 @@ const SignalList& signalList() {
   return list;
 }
 
-// The registry: a stack of cleanups, the newest on top. It is changed only
-// with the signals held back, so a handler always finds it whole.
+// The registry: a stack of cleanups, newest on top. Changed only with the
+// terminating signals blocked.
 struct Slot {
   CleanupId id;
   Cleanup cleanup;
@@ -58,8 +58,8 @@ struct Slot {
 Slot gSlots[MAX_CLEANUPS];
 volatile sig_atomic_t gCount = 0;
 CleanupId gLastId = 0;
-// Set by the first handler to run: a fault inside a cleanup must not start
-// the cleanups again.
+// Set by the first handler that runs, so that a fault inside a cleanup does
+// not run the cleanups again.
 volatile sig_atomic_t gCleaning = 0;
 
 extern "C" void onTerminatingSignal(int signalNumber) {
@@ -70,9 +70,9 @@ extern "C" void onTerminatingSignal(int signalNumber) {
       if (gSlots[i].owner == self) gSlots[i].cleanup(gSlots[i].context);
     }
   }
-  // The default action, at once: raised while this handler holds the signal
-  // back, and let through here. (A fault that was real would come again at
-  // its instruction in any case.)
+  // Restore SIG_DFL and raise the signal; it is blocked while the handler
+  // runs, so unblock it to deliver it now. (A real fault would recur at its
+  // instruction anyway.)
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -88,17 +88,17 @@ bool ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// Puts the handlers in, one call a signal: each goes in and the disposition
-// it replaced comes back from the same call, and a signal that was ignored is
-// given back its SIG_IGN at once. The terminating signals are held back all
-// the while (see addCleanup), and one that came meanwhile is thrown away with
-// the SIG_IGN put back, as it would have been on arriving.
+// Installs the handler with sigaction for each signal, which also returns the
+// old disposition; a signal that was SIG_IGN gets SIG_IGN back at once. The
+// caller blocks the terminating signals (see addCleanup), so an ignored signal
+// that arrives in between is discarded when SIG_IGN is restored, as it would
+// have been anyway.
 void installHandlers() {
   const SignalList& list = signalList();
   struct sigaction action {};
   action.sa_handler = onTerminatingSignal;
-  // While one handler runs, every other terminating signal waits: the
-  // cleanups run once, from start to end.
+  // Block every terminating signal while the handler runs, so the cleanups
+  // run once and are not interrupted.
   action.sa_mask = list.set;
   action.sa_flags = 0;
   for (int i = 0; i < list.count; ++i) {
@@ -117,10 +117,10 @@ std::span<const int> terminatingSignals() {
 }
 
 void terminateAs(int signalNumber) {
-  // As in a handler: no other terminating signal breaks into the cleanups.
+  // Block the terminating signals, as inside the handler.
   ::pthread_sigmask(SIG_BLOCK, &signalList().set, nullptr);
   onTerminatingSignal(signalNumber);
-  // Only a signal whose default action does not end the process gets here.
+  // Reached only for a signal whose default action does not end the process.
   ::_exit(128 + signalNumber);
 }
 

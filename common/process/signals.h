@@ -1,32 +1,29 @@
-// The one owner of the signals that end the process.
+// Cleanup on terminating signals.
 //
-// Whatever ends a program by a signal, what it leaves behind is put right
-// first: the terminal is given back, a half-written file is removed. The part
-// of a program that holds such a thing registers a cleanup here while it holds
-// it. When a terminating signal arrives, the cleanups run, the last registered
-// first (the newest resource is undone first, as destructors would), and the
-// signal is raised again with its default action, so the process ends as it
-// would have without us: the same exit status, the same core file.
+// Code that holds a resource a signal must not leave behind (the terminal in
+// full-screen mode, a half-written file) registers a cleanup while it holds
+// it. When a terminating signal arrives, the handler runs the cleanups, newest
+// first, then restores the default disposition and raises the signal again, so
+// the process ends with the same wait status and core dump as without the
+// handler.
 //
 // Handled: every catchable signal whose default action ends the process
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
 // SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, the
 // real-time signals, and the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGSYS, SIGTRAP). Stopping, continuing and resizing are not endings and stay
-// with whoever handles them (the curses port).
+// SIGSYS, SIGTRAP). SIGTSTP, SIGCONT and SIGWINCH are left to the curses port.
 //
-// A signal that is ignored when a cleanup is registered stays ignored: the
-// handlers go in over every other disposition, never over SIG_IGN. A program
-// started under nohup keeps ignoring SIGHUP, a background job of a script
-// keeps ignoring SIGINT and SIGQUIT, and a program that chose to ignore a
-// signal (see ignore()) keeps that choice. The handlers stay in once they are
-// in; with no cleanup registered they do what the default action does.
+// A signal whose disposition is SIG_IGN when the handlers are installed stays
+// ignored (nohup, background jobs, ignore()). Once installed, the handlers
+// stay; with no cleanup registered they behave like the default action.
 //
-// Cleanups belong to the process that registered them: a forked child that is
-// killed never undoes its parent's work. The registry has a fixed number of
-// slots and is edited with the terminating signals held back, so a signal
-// never finds it half changed. The programs are single-threaded; the holding
-// back is of the calling thread.
+// A cleanup runs only in the process that registered it, never in a forked
+// child. The registry has a fixed number of slots and is changed with the
+// terminating signals blocked, so a handler never sees it half updated. The
+// programs are single-threaded; blocking uses the calling thread's mask.
+//
+// Error style: addCleanup returns 0 when no slot is free; the other calls
+// cannot fail. Nothing here sets errno for the caller or throws.
 #pragma once
 
 #include <signal.h>
@@ -35,41 +32,40 @@
 
 namespace vantorel::signals {
 
-// Runs inside a signal handler: it may make async-signal-safe calls only
-// (write, unlink, tcsetattr, ...), never allocate, lock or throw.
+// Runs inside a signal handler: only async-signal-safe calls (write, unlink,
+// tcsetattr, ...); no allocation, locking or exceptions.
 using Cleanup = void (*)(const void* context);
 
-// A registration; 0 stands for none.
+// A registration; 0 means none.
 using CleanupId = int;
 
-// Room for this many cleanups at once.
+// The number of cleanups that can be registered at once.
 inline constexpr int MAX_CLEANUPS = 8;
 
-// Registers a cleanup with the context it is called with, and puts the
-// handlers in (again, should anything have replaced them). Returns 0 when
-// every slot is taken.
+// Registers a cleanup and the context it is called with, and installs the
+// handlers (again, in case something replaced them). Returns 0 when every
+// slot is in use.
 CleanupId addCleanup(Cleanup cleanup, const void* context);
-// Unregisters a cleanup; 0 and ids no longer registered are passed over.
+// Unregisters a cleanup; 0 and ids not registered are ignored.
 void removeCleanup(CleanupId id);
 
-// Ignores a signal for the rest of the run (SIGXFSZ, so that a write past the
+// Sets the signal's disposition to SIG_IGN (SIGXFSZ, so that a write past the
 // file-size limit fails with EFBIG and can be reported).
 void ignore(int signalNumber);
 
-// The signals that run the cleanups.
+// The signals whose handler runs the cleanups.
 std::span<const int> terminatingSignals();
 
-// Ends the process as a terminating signal would, from outside a handler
-// and whatever the signal's disposition: the cleanups run, then the signal is
-// raised with its default action. For an end that comes some other way than
-// the signal itself: a terminal that is gone ends the program as its hangup
-// would, even under nohup, where SIGHUP never arrives.
+// Ends the process as the signal would, whatever its disposition: runs the
+// cleanups, then raises the signal with its default action. Used when the
+// cause is seen some other way, e.g. a hung-up terminal seen by poll() ends
+// the program as SIGHUP would, even under nohup.
 [[noreturn]] void terminateAs(int signalNumber);
 
-// Holds the terminating signals back while it lives, so that making a
-// resource and registering its cleanup are one step to a signal: one that
-// arrives in between is delivered when the hold ends, with the cleanup in
-// place.
+// Blocks the terminating signals for its lifetime, so that creating a
+// resource and registering its cleanup are atomic with respect to them: a
+// signal that arrives in between is delivered when the block ends, with the
+// cleanup registered.
 class HoldBack {
  public:
   HoldBack();

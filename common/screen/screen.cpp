@@ -12,7 +12,7 @@ std::string Screen::text(int row, int col, int count) const {
   std::string out;
   if (row < 0 || row >= SCREEN_ROWS) return out;
   for (int c = col; c < col + count && c < SCREEN_COLS; ++c) {
-    if (c >= 0) out.push_back(static_cast<char>(cells_[row][c].ch));
+    if (c >= 0) out.push_back(static_cast<char>(at(row, c).ch));
   }
   return out;
 }

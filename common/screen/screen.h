@@ -4,9 +4,14 @@
 // as the DOS screen memory would hold them: a code page 437 byte and a text
 // attribute per cell, plus the hardware cursor. A terminal port presents it;
 // tests read it back.
+//
+// Error style of the screen layer: nothing fails. at() requires a position on
+// the screen; text() and the other readers clip. This layer includes neither
+// the kit nor a terminal.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,8 +47,9 @@ class Screen {
   static bool onScreen(int row, int col) {
     return row >= 0 && row < SCREEN_ROWS && col >= 0 && col < SCREEN_COLS;
   }
-  Cell& at(int row, int col) { return cells_[row][col]; }
-  const Cell& at(int row, int col) const { return cells_[row][col]; }
+  // row and col must be on the screen (see onScreen).
+  Cell& at(int row, int col) { return cells_[index(row)][index(col)]; }
+  const Cell& at(int row, int col) const { return cells_[index(row)][index(col)]; }
 
   // Fills the whole screen with one character in one attribute.
   void clear(std::uint8_t ch = ' ', TextAttr attr = 0x07);
@@ -58,6 +64,9 @@ class Screen {
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:
+  // Positions on the screen are never negative.
+  static constexpr std::size_t index(int n) { return static_cast<std::size_t>(n); }
+
   std::array<std::array<Cell, SCREEN_COLS>, SCREEN_ROWS> cells_{};
 };
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <cwchar>
 #include <string_view>
 
+#include "common/text/ascii.h"
 #include "common/text/cp437.h"
 #include "common/files/file.h"
 #include "common/terminal/curses_signals.h"
@@ -39,7 +39,7 @@ std::string_view namedLocale() {
 
 bool namesUtf8(std::string_view locale) {
   std::string lower(locale);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = ascii::toLower(c);
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 

@@ -15,7 +15,9 @@ namespace vantorel::kit {
 int CursesPort::State::pairFor(int fg, int bg) {
   const int pair = pairOf(colours, fg, bg);
   if (pair > 0 && !pairMade[static_cast<std::size_t>(pair)]) {
-    init_extended_pair(pair, colours.number[fg], colours.number[bg]);
+    // fg and bg are colour numbers 0-15.
+    init_extended_pair(pair, colours.number[static_cast<std::size_t>(fg)],
+                       colours.number[static_cast<std::size_t>(bg)]);
     pairMade[static_cast<std::size_t>(pair)] = true;
   }
   return pair;

@@ -5,6 +5,11 @@
 // clock's tick count. Two ports implement it: the curses port on the
 // controlling terminal, and the memory port (scripted input, a virtual clock,
 // recorded frames) for tests and for runs without a terminal.
+//
+// Error style of the port layer: begin() returns false when there is no
+// usable terminal; the other calls cannot fail. A terminal that hangs up ends
+// the process through signals::terminateAs(SIGHUP). The port includes only
+// common/screen; it never includes the kit.
 #pragma once
 
 #include <cstdint>

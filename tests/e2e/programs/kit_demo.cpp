@@ -72,12 +72,14 @@ std::string hex(int code) {
   return buf;
 }
 
+enum class DemoExit : int { Normal = 0, ErrorEnd = 1, NoTerminal = 2 };
+
 [[noreturn]] void errorEnd(Kit& kit, const char* message) {
   dumpScreen(kit.screen());
   kit.endSession(EndMode::KeepScreen);
   std::printf("%s\n", message);
   std::fflush(stdout);
-  throw ProgramExit{1};
+  exitProgram(DemoExit::ErrorEnd);
 }
 
 WindowHandle open(Kit& kit, int top, int left, int bottom, int right, BorderStyle style,
@@ -147,7 +149,7 @@ void showAttributes(Kit& kit) {
 void run(Kit& kit) {
   if (!kit.beginSession()) {
     std::fprintf(stderr, "kit_demo: no terminal\n");
-    throw ProgramExit{2};
+    exitProgram(DemoExit::NoTerminal);
   }
   if (!kit.saveScreen()) errorEnd(kit, kit.lastErrorText());
   if (kit.mousePresent()) kit.setMouseMode(MouseMode::Keys);
@@ -169,7 +171,7 @@ void run(Kit& kit) {
     if (ch == 'q') {
       kit.restoreScreen();
       kit.endSession(EndMode::Restore);
-      throw ProgramExit{0};
+      exitProgram(DemoExit::Normal);
     }
     if (ch == 'e') errorEnd(kit, "kit_demo: error end as asked");
     if (ch == 'f') readForm(kit);
