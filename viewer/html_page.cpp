@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "common/terminal/curses_colours.h"
-#include "viewer/utf8.h"
+#include "common/text/dos_colours.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::viewer {
 
@@ -30,7 +30,7 @@ constexpr std::string_view STYLE_END =
 
 std::string hexColour(int dosColour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(vgaRgb(dosColour)));
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(vgaRgbOfDos(dosColour)));
   return text;
 }
 
@@ -64,22 +64,13 @@ const std::array<std::string, 256>& spanTags() {
 
 }  // namespace
 
-std::uint32_t vgaRgb(int dosColour) {
-  // The curses port's VGA palette, in 0-1000 steps chosen so that scaling
-  // them to 0-255 by truncation gives the VGA levels.
-  const int c = dosColour & 15;
-  const kit::Rgb1000 rgb = kit::vgaColour(kit::ansiColour(c & 7) + (c & 8));
-  const auto level = [](short v) { return static_cast<std::uint32_t>(v * 255 / 1000); };
-  return level(rgb.r) << 16 | level(rgb.g) << 8 | level(rgb.b);
-}
-
 std::string htmlEscaped(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length;
-    char32_t cp = decodeUtf8(text, i, length);
+    char32_t cp = utf8::decodeReplacing(text.substr(i), length);
     i += length;
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = REPLACEMENT_CHARACTER;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = utf8::REPLACEMENT_CHARACTER;
     switch (cp) {
       case U'&':
         out += "&amp;";
@@ -94,7 +85,7 @@ std::string htmlEscaped(std::string_view text) {
         out += "&quot;";
         break;
       default:
-        appendUtf8(out, cp);
+        utf8::appendUtf8(out, cp);
     }
   }
   return out;

@@ -21,9 +21,6 @@
 
 namespace vantorel::viewer {
 
-// The VGA text palette by DOS colour number 0-15, as 0xRRGGBB.
-std::uint32_t vgaRgb(int dosColour);
-
 // Text for HTML: the UTF-8 of text (its invalid bytes as U+FFFD, control
 // characters as U+FFFD too) with '&', '<', '>' and '"' as character
 // references; for a title or an attribute value.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/text/cp437.h"
-#include "viewer/utf8.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::viewer {
 
@@ -18,7 +18,7 @@ std::string cellsOfName(std::string_view name) {
   std::string cells;
   for (std::size_t i = 0; i < name.size();) {
     std::size_t length;
-    const char32_t codepoint = decodeUtf8(name, i, length);
+    const char32_t codepoint = utf8::decodeReplacing(name.substr(i), length);
     i += length;
     const auto byte = codepoint < 0x20 ? std::nullopt : cp437::fromUnicode(codepoint);
     cells += byte ? static_cast<char>(*byte) : '?';

@@ -60,15 +60,14 @@ class ByteDecoder {
   // Takes one byte and appends the units it completes.
   void push(std::uint8_t byte, std::vector<TermInput>& out);
   // A UTF-8 sequence is begun and not yet complete.
-  bool partial() const { return length_ > 0; }
+  bool partial() const { return heldLength_ > 0; }
   // The begun sequence will not be completed: its bytes stand alone.
   void flush(std::vector<TermInput>& out);
 
  private:
   bool utf8_;
-  std::uint8_t bytes_[4] = {};
-  int length_ = 0;  // bytes of the begun sequence held
-  int needed_ = 0;  // bytes the begun sequence has in all
+  char held_[4] = {};           // the begun sequence
+  std::size_t heldLength_ = 0;  // its bytes held
 };
 
 // The modified keys that terminal descriptions name with extended names

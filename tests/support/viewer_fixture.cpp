@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "common/text/cp437.h"
-#include "viewer/utf8.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::testing {
 
@@ -76,7 +76,7 @@ std::string cp437FromUtf8(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length;
-    const char32_t codepoint = viewer::decodeUtf8(text, i, length);
+    const char32_t codepoint = utf8::decodeReplacing(text.substr(i), length);
     // The control characters the text keeps (ESC of a sequence, CR, LF) stay.
     const auto byte = codepoint < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(codepoint))
                                        : cp437::fromUnicode(codepoint);
