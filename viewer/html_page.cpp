@@ -132,7 +132,7 @@ void HtmlWriter::setSpan(TextAttr attr) {
 void HtmlWriter::text(std::string_view cells, TextAttr attr) {
   if (!screenOpen_) openScreen();
   setSpan(attr);
-  const GlyphTable& glyphs = htmlGlyphs();
+  const CellEncodingTable& glyphs = htmlGlyphs();
   while (!cells.empty()) {
     if (column_ == kit::SCREEN_COLS) {
       // The 81st cell of a row starts the next row, as a terminal wraps.
@@ -140,7 +140,7 @@ void HtmlWriter::text(std::string_view cells, TextAttr attr) {
       setSpan(attr);
     }
     const std::string_view part = cells.substr(0, static_cast<std::size_t>(kit::SCREEN_COLS - column_));
-    out_.advance(encodeCells(glyphs, part, out_.room(part.size() * MAX_GLYPH_BYTES)));
+    out_.advance(encodeCells(glyphs, part, out_.room(part.size() * MAX_CELL_BYTES)));
     column_ += static_cast<int>(part.size());
     cells.remove_prefix(part.size());
   }

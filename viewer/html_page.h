@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "viewer/display_file.h"
-#include "viewer/glyph_table.h"
+#include "viewer/cell_encoding.h"
 #include "viewer/output.h"
 
 namespace vantorel::viewer {

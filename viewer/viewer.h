@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/terminal/port.h"
+
 namespace vantorel::viewer {
 
 inline constexpr int EXIT_OK = 0;
@@ -44,16 +46,17 @@ struct Command {
 // Writes the display file read from input in one of the streamed formats
 // (Ansi, Utf8 or Html; the page's title given) to output. What was read
 // before a read failure is written all the same.
-struct Conversion {
+struct ConversionResult {
   int readError = 0;   // errno of a read that failed, or 0
   int writeError = 0;  // errno of a write that failed, or 0
 };
-Conversion convertDisplayFile(int input, int output, Format format, std::string_view title);
+ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title);
 
 // The command line, or nothing with error saying what is wrong with it.
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
-// The whole program: returns its exit code.
-int runViewer(int argc, const char* const* argv);
+// The whole program, paging on terminal when it pages: returns its exit
+// code.
+int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal);
 
 }  // namespace vantorel::viewer

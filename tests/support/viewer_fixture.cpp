@@ -36,7 +36,7 @@ std::string convertedText(std::string_view fileBytes, viewer::Format format,
   EXPECT_EQ(::write(input.fd(), fileBytes.data(), fileBytes.size()),
             static_cast<ssize_t>(fileBytes.size()));
   ::lseek(input.fd(), 0, SEEK_SET);
-  const viewer::Conversion done = viewer::convertDisplayFile(input.fd(), output.fd(), format, title);
+  const viewer::ConversionResult done = viewer::convertDisplayFile(input.fd(), output.fd(), format, title);
   EXPECT_EQ(done.readError, 0);
   EXPECT_EQ(done.writeError, 0);
   std::string text;

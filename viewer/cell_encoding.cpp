@@ -1,4 +1,4 @@
-#include "viewer/glyph_table.h"
+#include "viewer/cell_encoding.h"
 
 #include "common/text/cp437.h"
 
@@ -6,15 +6,15 @@ namespace vantorel::viewer {
 
 namespace {
 
-EncodedGlyph encoded(std::string_view bytes) {
-  EncodedGlyph glyph;
+EncodedCell encoded(std::string_view bytes) {
+  EncodedCell glyph;
   std::memcpy(glyph.bytes, bytes.data(), bytes.size());
   glyph.length = static_cast<std::uint8_t>(bytes.size());
   return glyph;
 }
 
-GlyphTable makeUtf8(bool html) {
-  GlyphTable table;
+CellEncodingTable makeUtf8(bool html) {
+  CellEncodingTable table;
   for (int b = 0; b < 256; ++b) table[b] = encoded(cp437::toUtf8(static_cast<std::uint8_t>(b)));
   if (html) {
     table['<'] = encoded("&lt;");
@@ -24,8 +24,8 @@ GlyphTable makeUtf8(bool html) {
   return table;
 }
 
-GlyphTable makeCp437() {
-  GlyphTable table;
+CellEncodingTable makeCp437() {
+  CellEncodingTable table;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     table[b] = encoded(std::string_view(&byte, 1));
@@ -39,18 +39,18 @@ GlyphTable makeCp437() {
 
 }  // namespace
 
-const GlyphTable& utf8Glyphs() {
-  static const GlyphTable table = makeUtf8(false);
+const CellEncodingTable& utf8Glyphs() {
+  static const CellEncodingTable table = makeUtf8(false);
   return table;
 }
 
-const GlyphTable& htmlGlyphs() {
-  static const GlyphTable table = makeUtf8(true);
+const CellEncodingTable& htmlGlyphs() {
+  static const CellEncodingTable table = makeUtf8(true);
   return table;
 }
 
-const GlyphTable& cp437Bytes() {
-  static const GlyphTable table = makeCp437();
+const CellEncodingTable& cp437Bytes() {
+  static const CellEncodingTable table = makeCp437();
   return table;
 }
 
