@@ -15,7 +15,7 @@ EncodedCell encoded(std::string_view bytes) {
 
 CellEncodingTable makeUtf8(bool html) {
   CellEncodingTable table;
-  for (int b = 0; b < 256; ++b) table[b] = encoded(cp437::toUtf8(static_cast<std::uint8_t>(b)));
+  for (std::size_t b = 0; b < 256; ++b) table[b] = encoded(cp437::toUtf8(static_cast<std::uint8_t>(b)));
   if (html) {
     table['<'] = encoded("&lt;");
     table['>'] = encoded("&gt;");
@@ -26,8 +26,8 @@ CellEncodingTable makeUtf8(bool html) {
 
 CellEncodingTable makeCp437() {
   CellEncodingTable table;
-  for (int b = 0; b < 256; ++b) {
-    const char byte = static_cast<char>(b);
+  for (std::size_t b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);  // b < 256: one byte
     table[b] = encoded(std::string_view(&byte, 1));
   }
   table[0x00] = encoded(" ");

@@ -55,7 +55,7 @@ const std::array<std::string, 256>& spanTags() {
       if ((attr & 0x0F) != 7) add(std::string("f") + HEX_DIGITS[attr & 0x0F]);
       if ((attr & 0x70) != 0) add(std::string("b") + HEX_DIGITS[(attr >> 4) & 7]);
       if (attr & 0x80) add("k");
-      t[attr] = "<span class=\"" + classes + "\">";
+      t[static_cast<std::size_t>(attr)] = "<span class=\"" + classes + "\">";
     }
     return t;
   }();

@@ -130,7 +130,8 @@ void Pager::draw(kit::Screen& screen) const {
   status.resize(kit::SCREEN_COLS - STATUS_KEYS.size(), ' ');
   status += STATUS_KEYS;
   for (int c = 0; c < kit::SCREEN_COLS; ++c) {
-    screen.at(STATUS_ROW, c) = kit::Cell{static_cast<std::uint8_t>(status[c]), STATUS_ATTR};
+    screen.at(STATUS_ROW, c) =
+        kit::Cell{static_cast<std::uint8_t>(status[static_cast<std::size_t>(c)]), STATUS_ATTR};
   }
   screen.cursor.visible = false;
 }

@@ -121,19 +121,22 @@ ColourPlan planColours(const TerminalColours& terminal, bool noColour) {
   ColourPlan plan;
   plan.pairs = terminal.pairs;
   if (noColour || terminal.colours < 8 || terminal.pairs < 2) return plan;
-  for (int c = 0; c < 16; ++c) plan.number[c] = c;
+  for (std::size_t c = 0; c < 16; ++c) plan.number[c] = static_cast<int>(c);  // c < 16
   plan.depth = terminal.colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
   if (terminal.direct && terminal.colours >= 1 << 24) {
     plan.source = ColourSource::DirectRgb;
     plan.depth = ColourDepth::Sixteen;
-    for (int c = 0; c < 16; ++c) plan.number[c] = static_cast<int>(vgaRgbOfAnsi(c));
+    // An RGB value is 24 bits: it fits an int.
+    for (std::size_t c = 0; c < 16; ++c)
+      plan.number[c] = static_cast<int>(vgaRgbOfAnsi(static_cast<int>(c)));
   } else if (terminal.canRedefine && terminal.canReset) {
     plan.source = ColourSource::VgaPalette;
   } else if (terminal.canRedefine && (terminal.colours >= 256 || terminal.colours == 88)) {
     plan.source = ColourSource::NearestFixed;
     plan.depth = ColourDepth::Sixteen;
     const int size = terminal.colours >= 256 ? 256 : 88;
-    for (int c = 0; c < 16; ++c) plan.number[c] = nearestFixed(vgaRgbOfAnsi(c), size);
+    for (std::size_t c = 0; c < 16; ++c)
+      plan.number[c] = nearestFixed(vgaRgbOfAnsi(static_cast<int>(c)), size);  // c < 16
   }
   // Too few pairs for sixteen foregrounds: intensity shows as bold. Pair 0
   // counts among the pairs; it may take one combination.
@@ -172,7 +175,7 @@ std::string sgrOf(const CellLook& look, const ColourPlan& plan) {
 std::string sgrOf(const CellLook& look, ColourDepth depth) {
   ColourPlan own;
   own.depth = depth;
-  for (int c = 0; c < 16; ++c) own.number[c] = c;
+  for (std::size_t c = 0; c < 16; ++c) own.number[c] = static_cast<int>(c);  // c < 16
   return sgrOf(look, own);
 }
 

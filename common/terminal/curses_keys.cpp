@@ -40,8 +40,9 @@ constexpr std::array<KeyForms, BASE_COUNT> kForms = [] {
   t[DEL] = {key::DEL, key::DEL, key::CTRL_DEL, key::ALT_DEL};
   t[TAB] = {key::TAB, key::SHIFT_TAB, key::CTRL_TAB, key::ALT_TAB};
   for (int n = 1; n <= 12; ++n) {
-    t[F1 + n - 1] = {key::functionKey(n), key::shiftFunctionKey(n), key::ctrlFunctionKey(n),
-                     key::altFunctionKey(n)};
+    // F1 + n - 1 is one of F1-F12, an index of t.
+    t[static_cast<std::size_t>(F1 + n - 1)] = {key::functionKey(n), key::shiftFunctionKey(n),
+                                               key::ctrlFunctionKey(n), key::altFunctionKey(n)};
   }
   return t;
 }();
