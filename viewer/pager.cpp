@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/text/ascii.h"
 #include "common/text/cp437.h"
 #include "common/text/utf8.h"
 
@@ -85,19 +86,18 @@ bool Pager::key(kit::KeyCode code) {
     default:
       break;
   }
-  switch (code & 0xFF) {
+  // The character byte, letters folded to lower case (the cast keeps 8 bits).
+  switch (ascii::toLower(static_cast<char>(code & 0xFF))) {
     case ' ':
       forward(VIEW_ROWS);
       return true;
     case 'b':
-    case 'B':
       back(VIEW_ROWS);
       return true;
     case '\r':
       forward(1);
       return true;
     case 'q':
-    case 'Q':
     case 0x1B:  // ESC
     case 0x03:  // Ctrl-C, a key like any other on the terminal
       return false;

@@ -8,6 +8,10 @@
 //
 // Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
 // output could not be written; 2 a wrong command line (the usage text).
+//
+// Errors: convertDisplayFile reports errno values in its result,
+// parseCommandLine gives nothing and a message, runViewer returns the exit
+// code; nothing here throws.
 #pragma once
 
 #include <optional>
@@ -55,8 +59,7 @@ ConversionResult convertDisplayFile(int input, int output, Format format, std::s
 // The command line, or nothing with error saying what is wrong with it.
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
-// The whole program, paging on terminal when it pages: returns its exit
-// code.
+// The whole program; the pager shows on terminal. Returns the exit code.
 int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal);
 
 }  // namespace vantorel::viewer
