@@ -135,7 +135,7 @@ TEST(CursesColours, EachTerminalShowsTheVgaColoursAsNearlyAsItCanAndGivesItsOwnB
     EXPECT_EQ(plan.depth, c.depth) << c.term;
     const int colours = c.depth == ColourDepth::Sixteen ? 16 : 8;
     for (int dos = 0; dos < colours; ++dos) {
-      const int ansi = ansiColour(dos) + (dos & 8);
+      const int ansi = ansiOfDosColour(dos) + (dos & 8);
       EXPECT_EQ(plan.number[ansi], c.numbers[dos]) << c.term << ", DOS colour " << dos;
     }
     if (c.source == ColourSource::NearestFixed) {

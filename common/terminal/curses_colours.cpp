@@ -94,13 +94,13 @@ CellLook lookOf(TextAttr attr, ColourDepth depth) {
       look.bold = (fg & 8) != 0;
       break;
     case ColourDepth::Eight:
-      look.fg = ansiColour(fg);
-      look.bg = ansiColour(bg);
+      look.fg = ansiOfDosColour(fg);
+      look.bg = ansiOfDosColour(bg);
       look.bold = (fg & 8) != 0;
       break;
     case ColourDepth::Sixteen:
-      look.fg = ansiColour(fg) + (fg & 8);
-      look.bg = ansiColour(bg);
+      look.fg = ansiOfDosColour(fg) + (fg & 8);
+      look.bg = ansiOfDosColour(bg);
       break;
   }
   return look;

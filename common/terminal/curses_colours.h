@@ -30,9 +30,6 @@ struct CellLook {
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
-// The ANSI/curses number of a DOS colour 0-7 (dos_colours.h).
-constexpr int ansiColour(int dosColour) { return ansiOfDosColour(dosColour); }
-
 // The look of an attribute at a colour depth. Without colours the attribute
 // is taken as already mapped for a monochrome display: a light background
 // shows as reverse video, an intense foreground as bold.
