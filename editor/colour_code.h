@@ -1,6 +1,9 @@
-// Wildcat colour codes (@XY@: background X, foreground Y, in hexadecimal)
-// checked and previewed: each accepted code paints a sample line beside its
-// field in the colour it stands for.
+// The editor's check and preview of its six colour-code fields: an accepted
+// code paints a sample line beside its field in the colour it stands for
+// (common/text/colour_code.h reads the code).
+//
+// Errors: checkColourCode shows its own message and returns 1 for a rejected
+// code, 0 for an accepted one.
 #pragma once
 
 #include <array>
@@ -41,13 +44,6 @@ constexpr const ColourInstance& colourInstance(ColourField field) {
 
 // The samples stand at this column of their row of the form window.
 inline constexpr int SAMPLE_COL = 40;
-
-// The attribute of a code's background character X and foreground character
-// Y. '0'-'7' give the background, '8'-'F' the background X - 8 with blink;
-// any other X sets blink and ORs in 0x63 (background 6, foreground bits 0 and
-// 1). '0'-'9' and 'A'-'F' give the foreground; any other Y (lower-case
-// letters too) gives 0.
-TextAttr colourAttr(char background, char foreground);
 
 // The check of a colour field, and the repaint of its sample: the code text
 // (the field's four characters, or the record slot) is rejected when it does

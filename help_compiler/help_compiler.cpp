@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/text/cp437.h"
+#include "common/text/utf8.h"
 #include "common/formats/help_file.h"
 
 namespace vantorel {
@@ -52,7 +53,7 @@ class Compiler {
   void startCategory(int number, std::string_view rest);
   // UTF-8 to code page 437; nullopt (the error reported) when a character
   // has no place there or would act as a control character.
-  std::optional<std::string> toCp437(int number, std::string_view utf8);
+  std::optional<std::string> toCp437(int number, std::string_view text);
   void checkPage(const Page& page);
   void checkKeywords();
   std::string helpFileBytes() const;
@@ -171,28 +172,19 @@ void Compiler::startCategory(int number, std::string_view rest) {
   categories_.push_back(std::move(category));
 }
 
-std::optional<std::string> Compiler::toCp437(int number, std::string_view utf8) {
+std::optional<std::string> Compiler::toCp437(int number, std::string_view text) {
   std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<std::uint8_t>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                               : (lead >> 3) == 0x1E                  ? 4
-                                                                      : 0;
-    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = cp << 6 | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are not UTF-8.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    // An overlong form, a surrogate or a sequence cut by the line end is
+    // refused like any other invalid byte.
+    const utf8::Decoded decoded = utf8::decodeUtf8(text.substr(i));
+    if (decoded.status != utf8::DecodeStatus::Valid) {
       error(number, "not UTF-8 text at byte " + std::to_string(i + 1) + " of the line");
       return std::nullopt;
     }
-    i += length;
+    const char32_t cp = decoded.codepoint;
+    i += decoded.length;
     if (cp == U'\t') {
       out += '\t';
       continue;

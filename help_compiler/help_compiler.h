@@ -29,6 +29,9 @@
 // of the file. Characters are those of code page 437; control characters
 // other than the tab are refused, and so is a line that reads like one of
 // the file's marker lines (*I, *P or *E).
+//
+// Errors: compileHelpSource collects every error of the source in its
+// result; nothing here throws or prints.
 #pragma once
 
 #include <string>

@@ -2,39 +2,53 @@
 //
 //   vantohelp SOURCE OUTPUT
 //
-// The source's format is described in help_compiler/help_compiler.h. Each error goes
-// to standard error as "SOURCE:LINE: message"; then nothing is written and
-// the exit code is 1. Exit code 2: usage, or a file that cannot be read or
-// written. The output is written beside its final name and renamed into
-// place, so a failed run never leaves half a help file.
+// The source format is described in help_compiler/help_compiler.h. Each
+// error goes to standard error as "SOURCE:LINE: message"; nothing is then
+// written and the exit code is 1. Exit code 2: usage, or a file that cannot
+// be read or written. The output is written beside its final name and
+// renamed into place, so a failed run never leaves half a help file.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "common/files/file.h"
 #include "help_compiler/help_compiler.h"
 
 namespace {
 
+// The whole file; false with errno set when it cannot be opened or read.
 bool readAll(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const vantorel::UniqueFd fd(vantorel::openInputFile(path));
+  if (!fd) return false;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    out.append(buffer, static_cast<std::size_t>(got));  // 0 < got <= sizeof buffer
+  }
 }
 
-bool writeAll(const std::string& path, const std::string& bytes) {
+// Writes bytes to path + ".tmp" and renames it into place; false with errno
+// set, the temporary file removed.
+bool writeFile(const std::string& path, const std::string& bytes) {
   const std::string temp = path + ".tmp";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
+  vantorel::UniqueFd fd(vantorel::openRegularFile(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
+  if (!fd) return false;
+  int error = vantorel::writeAll(fd.get(), bytes.data(), bytes.size());
+  const int closeError = fd.close();
+  if (error == 0) error = closeError;
+  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
     std::remove(temp.c_str());
-    errno = saved;
+    errno = error;
     return false;
   }
   return true;
@@ -56,7 +70,7 @@ int main(int argc, char** argv) {
   for (const vantorel::HelpSourceError& error : help.errors)
     std::fprintf(stderr, "%s\n", vantorel::formatHelpSourceError(argv[1], error).c_str());
   if (!help.errors.empty()) return 1;
-  if (!writeAll(argv[2], help.bytes)) {
+  if (!writeFile(argv[2], help.bytes)) {
     std::fprintf(stderr, "vantohelp: cannot write %s: %s\n", argv[2], std::strerror(errno));
     return 2;
   }

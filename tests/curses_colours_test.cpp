@@ -87,7 +87,7 @@ TEST(CursesColours, TheVgaPaletteReachesItsExactLevelsWhenScaledTo255) {
     EXPECT_EQ(rgb.r * 255 / 1000, c.r) << "colour " << c.colour;
     EXPECT_EQ(rgb.g * 255 / 1000, c.g) << "colour " << c.colour;
     EXPECT_EQ(rgb.b * 255 / 1000, c.b) << "colour " << c.colour;
-    EXPECT_EQ(vgaRgb(c.colour), static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+    EXPECT_EQ(vgaRgbOfAnsi(c.colour), static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
   }
 }
 
@@ -135,7 +135,7 @@ TEST(CursesColours, EachTerminalShowsTheVgaColoursAsNearlyAsItCanAndGivesItsOwnB
     EXPECT_EQ(plan.depth, c.depth) << c.term;
     const int colours = c.depth == ColourDepth::Sixteen ? 16 : 8;
     for (int dos = 0; dos < colours; ++dos) {
-      const int ansi = ansiColour(dos) + (dos & 8);
+      const int ansi = ansiOfDosColour(dos) + (dos & 8);
       EXPECT_EQ(plan.number[ansi], c.numbers[dos]) << c.term << ", DOS colour " << dos;
     }
     if (c.source == ColourSource::NearestFixed) {

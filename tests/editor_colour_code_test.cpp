@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "common/text/colour_code.h"
 #include "editor/colour_code.h"
 #include "editor/editor.h"
 #include "support/editor_run.h"
 #include "support/saved_record.h"
 #include "support/screen_text.h"
+#include "viewer/display_file.h"
 
 namespace vantorel::editor {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 using kit::key::ENTER;
 using kit::key::ESC;
 using test::attrText;
+using colour_code::colourAttr;
 
 constexpr int FORM_TOP = 7;
 constexpr int SAMPLE_COL = 41;
@@ -178,6 +181,45 @@ TEST_F(ColourCheck, ARefusedCodeLeavesTheLastAcceptedSample) {
   EXPECT_EQ(sampleAttrs(5), std::string(33, '\x1E'));
   // Other rows are not touched.
   EXPECT_EQ(sample(6), std::string(33, ' '));
+}
+
+// The attribute the viewer gives the text after a code, or the start
+// attribute when it takes the code for text.
+TextAttr viewerAttrAfter(std::string_view code) {
+  struct LastAttr final : viewer::DisplaySink {
+    void text(std::string_view cells, TextAttr attr) override {
+      if (cells.find('x') != std::string_view::npos) last = attr;
+    }
+    void lineEnd(TextAttr) override {}
+    void clearScreen(TextAttr) override {}
+    TextAttr last = 0;
+  } sink;
+  viewer::DisplayDecoder decoder(sink);
+  decoder.feed(std::string(code) + "x");
+  decoder.finish();
+  return sink.last;
+}
+
+TEST(ColourCodeReading, TheViewerShowsEveryCodeTheFormStoresInTheColourOfItsSample) {
+  // The form's code fields hold printable ASCII with letters in upper case.
+  int compared = 0;
+  for (int x = 0x20; x <= 0x7E; ++x) {
+    for (int y = 0x20; y <= 0x7E; ++y) {
+      if ((x >= 'a' && x <= 'z') || (y >= 'a' && y <= 'z')) continue;
+      const std::string code = {'@', static_cast<char>(x), static_cast<char>(y), '@'};
+      kit::MemoryPort port;
+      EditorState state(port);
+      state.kit.openWindow(6, 0, 19, 77, kit::BorderStyle::Double, 0x30, 0x30);
+      const ColourInstance& header = colourInstance(ColourField::Header);
+      ASSERT_EQ(checkColourCode(state, header, code), 0) << code;
+      const TextAttr preview = state.kit.screen().at(FORM_TOP + header.row, SAMPLE_COL).attr;
+      // Runs of '@' stay text in a display file.
+      const TextAttr expected = (x == '@' || y == '@') ? viewer::START_ATTR : preview;
+      EXPECT_EQ(viewerAttrAfter(code), expected) << code;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 69 * 69);
 }
 
 TEST(EditorColourSamples, TheDefaultsArePaintedBeforeTheFormIsRead) {

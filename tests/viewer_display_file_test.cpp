@@ -85,12 +85,17 @@ TEST(DisplayDecoderTest, CodesAndWhatOnlyLooksLikeOne) {
       {"@@07@x", "@x"},  // the first '@' is text, the code follows it
       {"@@@@", "@@@@"},
       {"@X@0F@y", "@X{0F}y"},  // an '@' that starts no code may end none either
-      // Lower-case digits and other odd characters are no colour codes.
+      // Lower-case letters and bytes outside printable ASCII make no code.
       {"@0f@", "@0f@"},
       {"@a7@", "@a7@"},
-      {"@G7@", "@G7@"},
-      {"@0G@", "@0G@"},
-      {"@ 7@", "@ 7@"},
+      {"@0\x7F@", "@0\x7F@"},
+      {"@\x1F" "7@", "@\x1F" "7@"},
+      // Other characters stand as the editor's preview reads them.
+      {"@G7@x", "{E7}x"},
+      {"@0G@x", "{00}x"},
+      {"@ 7@x", "{E7}x"},
+      {"@::@x", "{E3}x"},
+      {"@Z~@x", "{E3}x"},
       {"@07 @", "@07 @"},
       {"@7@", "@7@"},
       {"@0700@", "@0700@"},
@@ -99,7 +104,7 @@ TEST(DisplayDecoderTest, CodesAndWhatOnlyLooksLikeOne) {
       {"a@CLS@b", "a<CLS>b"},
       {"@cls@", "@cls@"},
       {"@CLS", "@CLS"},
-      {"@CL@", "@CL@"},
+      {"@CL@x", "{C0}x"},
       {"@PAUSE@", "@PAUSE@"},
       {"@MORE@", "@MORE@"},
       {"@C@", "@C@"},

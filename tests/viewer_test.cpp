@@ -50,6 +50,32 @@ TEST(ViewerTest, AWrongCommandLineGetsTheUsageTextAndExitCode2) {
   EXPECT_EQ(view({"--utf8", "--utf8", "HELLO9.BBS"}, dir).exitCode, EXIT_OK);
 }
 
+TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
+  testing::TempDir dir;
+  const ChildResult result = view({"--pdf"}, dir);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.output,
+            "vantoview: unknown option --pdf\n"
+            "usage: vantoview [--ansi | --utf8 | --html] FILE\n"
+            "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
+            "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
+            "\n"
+            "  (no format)  page through FILE in the terminal (Space, b, arrows, q);\n"
+            "               when the output is not a terminal, write the --utf8 form\n"
+            "  --ansi       ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
+            "  --utf8       the same with UTF-8 text\n"
+            "  --html       one self-contained HTML page\n"
+            "  --help       show this text\n"
+            "  --version    show the version\n");
+}
+
+TEST(ViewerTest, DevicesAreRefusedAtOnce) {
+  testing::TempDir dir;
+  const ChildResult result = view({"--utf8", "/dev/zero"}, dir);
+  EXPECT_EQ(result.exitCode, EXIT_FILE_FAILED);
+  EXPECT_EQ(result.output, "vantoview: cannot open /dev/zero: Invalid argument\n");
+}
+
 TEST(ViewerTest, HelpIsTheUsageTextAndExitCode0) {
   testing::TempDir dir;
   for (const char* help : {"--help", "-h"}) {
@@ -68,7 +94,7 @@ TEST(ViewerTest, AFileThatCannotBeOpenedOrReadIsNamedWithTheReason) {
   dir.makeDir("DISP");
   result = view({"DISP"}, dir);
   EXPECT_EQ(result.exitCode, EXIT_FILE_FAILED);
-  EXPECT_EQ(result.output, "vantoview: cannot read DISP: Is a directory\n");
+  EXPECT_EQ(result.output, "vantoview: cannot open DISP: Is a directory\n");
 
   // Unreadable, for a user without the right (a privileged test runs the
   // program as nobody, who cannot even enter the test's directory). That

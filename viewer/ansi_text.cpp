@@ -1,32 +1,56 @@
 #include "viewer/ansi_text.h"
 
-#include "common/terminal/curses_colours.h"
+#include "common/text/dos_colours.h"
 
 namespace vantorel::viewer {
 
 namespace {
 
-// Bright as bold, blink as blink, DOS colours in ANSI order.
-constexpr kit::ColourDepth ANSI_DEPTH = kit::ColourDepth::Eight;
+// An attribute as an eight-colour ANSI terminal shows it: the ANSI numbers
+// of the dark colours, intensity as bold, blink as blink.
+struct AnsiLook {
+  int fg, bg;
+  bool bold, blink;
+};
+
+AnsiLook ansiLookOf(TextAttr attr) {
+  return {ansiOfDosColour(attr & 0x07), ansiOfDosColour((attr >> 4) & 0x07), (attr & 0x08) != 0,
+          (attr & 0x80) != 0};
+}
+
+// An ANSI colour 0-7 as its SGR digit; the cast keeps '0'-'7'.
+char digitOf(int colour) { return static_cast<char>('0' + (colour & 7)); }
+
+// The SGR that sets a look from a reset: "\033[0;...m".
+std::string fullSgr(const AnsiLook& look) {
+  std::string s = "\033[0";
+  if (look.bold) s += ";1";
+  if (look.blink) s += ";5";
+  s += ";3";
+  s += digitOf(look.fg);
+  s += ";4";
+  s += digitOf(look.bg);
+  return s += 'm';
+}
 
 }  // namespace
 
 std::string sgrChange(int from, TextAttr to) {
-  const kit::CellLook next = kit::lookOf(to, ANSI_DEPTH);
-  if (from < 0) return kit::sgrOf(next, ANSI_DEPTH);
+  const AnsiLook next = ansiLookOf(to);
+  if (from < 0) return fullSgr(next);
   if (from == to) return "";
-  const kit::CellLook now = kit::lookOf(static_cast<TextAttr>(from), ANSI_DEPTH);
-  if ((now.bold && !next.bold) || (now.blink && !next.blink)) return kit::sgrOf(next, ANSI_DEPTH);
+  // from is an attribute here: 0-255.
+  const AnsiLook now = ansiLookOf(static_cast<TextAttr>(from));
+  if ((now.bold && !next.bold) || (now.blink && !next.blink)) return fullSgr(next);
   std::string change = "\033[";
-  const auto add = [&](char first, int digit) {
+  const auto add = [&](const std::string& parameter) {
     if (change.size() > 2) change += ';';
-    change += first;
-    if (digit >= 0) change += static_cast<char>('0' + digit);
+    change += parameter;
   };
-  if (next.bold && !now.bold) add('1', -1);
-  if (next.blink && !now.blink) add('5', -1);
-  if (next.fg != now.fg) add('3', next.fg);
-  if (next.bg != now.bg) add('4', next.bg);
+  if (next.bold && !now.bold) add("1");
+  if (next.blink && !now.blink) add("5");
+  if (next.fg != now.fg) add({'3', digitOf(next.fg)});
+  if (next.bg != now.bg) add({'4', digitOf(next.bg)});
   return change + 'm';
 }
 
@@ -41,10 +65,10 @@ void AnsiWriter::show(TextAttr attr) {
 
 void AnsiWriter::text(std::string_view cells, TextAttr attr) {
   show(attr);
-  constexpr std::size_t CHUNK = Output::MAX_ROOM / MAX_GLYPH_BYTES;
+  constexpr std::size_t CHUNK = Output::MAX_ROOM / MAX_CELL_BYTES;
   while (!cells.empty()) {
     const std::string_view part = cells.substr(0, CHUNK);
-    out_.advance(encodeCells(glyphs_, part, out_.room(part.size() * MAX_GLYPH_BYTES)));
+    out_.advance(encodeCells(glyphs_, part, out_.room(part.size() * MAX_CELL_BYTES)));
     cells.remove_prefix(part.size());
   }
 }

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "viewer/display_file.h"
-#include "viewer/glyph_table.h"
+#include "viewer/cell_encoding.h"
 #include "viewer/output.h"
 
 namespace vantorel::viewer {
@@ -48,7 +48,7 @@ class AnsiWriter final : public DisplaySink {
   void show(TextAttr attr);
 
   Output& out_;
-  const GlyphTable& glyphs_;
+  const CellEncodingTable& glyphs_;
   int shown_ = -1;  // the colours the terminal is in; -1: not known yet
 };
 

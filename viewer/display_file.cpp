@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/files/dos_text.h"
+#include "common/text/colour_code.h"
 
 namespace vantorel::viewer {
 
@@ -16,21 +17,18 @@ enum class Match {
   Incomplete,  // could still become a code once more text comes
 };
 
-constexpr std::size_t COLOUR_LENGTH = 4;
+constexpr std::size_t COLOUR_LENGTH = colour_code::CODE_LENGTH;
 constexpr std::string_view CLEAR_CODE = "@CLS@";
 // The longest code: how much text ever decides what an '@' starts.
 constexpr std::size_t LONGEST_CODE = CLEAR_CODE.size();
-
-bool isCodeDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-int digitValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 // What the n bytes from p, an '@', start. With final set no more text
 // follows them on their line.
 Match matchAt(const char* p, std::size_t n, bool final) {
   bool colour = true;
   for (std::size_t i = 1; i < std::min(n, COLOUR_LENGTH); ++i) {
-    if (i == COLOUR_LENGTH - 1 ? p[i] != '@' : !isCodeDigit(p[i])) {
+    if (i == COLOUR_LENGTH - 1 ? p[i] != colour_code::DELIMITER
+                               : !colour_code::isDisplayCodeCharacter(p[i])) {
       colour = false;
       break;
     }
@@ -47,9 +45,7 @@ Match matchAt(const char* p, std::size_t n, bool final) {
   return (colour || clear) && !final ? Match::Incomplete : Match::None;
 }
 
-TextAttr colourOf(const char* code) {
-  return static_cast<TextAttr>(digitValue(code[1]) << 4 | digitValue(code[2]));
-}
+TextAttr colourOf(const char* code) { return colour_code::colourAttr(code[1], code[2]); }
 
 }  // namespace
 

@@ -1,16 +1,20 @@
-// A Wildcat display file, taken as the BBS hands it to a caller with an ANSI
-// terminal.
+// Wildcat display files, read as the BBS hands them to a caller with an
+// ANSI terminal.
 //
-// The file is DOS text in code page 437 (CR LF ends a line, a Ctrl-Z ends the
+// The file is DOS text in code page 437 (CR LF ends a line, Ctrl-Z ends the
 // file) with two kinds of @-code in it:
-//   @XY@   a colour: X the background, Y the foreground, each an upper-case
-//          hexadecimal digit 0-9 or A-F; the attribute byte is 0xXY, so a
-//          background of 8-F blinks and a foreground of 8-F is bright;
-//   @CLS@  clears the caller's screen (and puts the cursor home).
-// Anything else between two @ (@PAUSE@, @MORE@, @0f@, @@, a code cut by the
-// end of its line or of the file) is no code and stays text, byte for byte.
-// The colours start as light grey on black (0x07) and hold across line ends
-// and clears until a code changes them.
+//   @XY@   a colour: X the background character, Y the foreground
+//          character, read as the editor previews them (colour_code.h): two
+//          hexadecimal digits give the attribute 0xXY; any other printable
+//          ASCII character but '@' and the lower-case letters stands too,
+//          with the editor's attribute for it;
+//   @CLS@  clears the caller's screen and homes the cursor.
+// Anything else between two @ (@PAUSE@, @MORE@, @0f@, @@@@, a code cut by
+// the end of its line or of the file) is text, byte for byte. The colours
+// start as light grey on black (0x07) and hold across line ends and clears
+// until a code changes them.
+//
+// Errors: readDisplayFile returns 0 or an errno value.
 #pragma once
 
 #include <cstddef>

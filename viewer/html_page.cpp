@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "common/terminal/curses_colours.h"
-#include "viewer/utf8.h"
+#include "common/text/dos_colours.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::viewer {
 
@@ -30,7 +30,7 @@ constexpr std::string_view STYLE_END =
 
 std::string hexColour(int dosColour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(vgaRgb(dosColour)));
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(vgaRgbOfDos(dosColour)));
   return text;
 }
 
@@ -55,7 +55,7 @@ const std::array<std::string, 256>& spanTags() {
       if ((attr & 0x0F) != 7) add(std::string("f") + HEX_DIGITS[attr & 0x0F]);
       if ((attr & 0x70) != 0) add(std::string("b") + HEX_DIGITS[(attr >> 4) & 7]);
       if (attr & 0x80) add("k");
-      t[attr] = "<span class=\"" + classes + "\">";
+      t[static_cast<std::size_t>(attr)] = "<span class=\"" + classes + "\">";
     }
     return t;
   }();
@@ -64,22 +64,13 @@ const std::array<std::string, 256>& spanTags() {
 
 }  // namespace
 
-std::uint32_t vgaRgb(int dosColour) {
-  // The curses port's VGA palette, in 0-1000 steps chosen so that scaling
-  // them to 0-255 by truncation gives the VGA levels.
-  const int c = dosColour & 15;
-  const kit::Rgb1000 rgb = kit::vgaColour(kit::ansiColour(c & 7) + (c & 8));
-  const auto level = [](short v) { return static_cast<std::uint32_t>(v * 255 / 1000); };
-  return level(rgb.r) << 16 | level(rgb.g) << 8 | level(rgb.b);
-}
-
 std::string htmlEscaped(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length;
-    char32_t cp = decodeUtf8(text, i, length);
+    char32_t cp = utf8::decodeReplacing(text.substr(i), length);
     i += length;
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = REPLACEMENT_CHARACTER;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = utf8::REPLACEMENT_CHARACTER;
     switch (cp) {
       case U'&':
         out += "&amp;";
@@ -94,7 +85,7 @@ std::string htmlEscaped(std::string_view text) {
         out += "&quot;";
         break;
       default:
-        appendUtf8(out, cp);
+        utf8::appendUtf8(out, cp);
     }
   }
   return out;
@@ -141,7 +132,7 @@ void HtmlWriter::setSpan(TextAttr attr) {
 void HtmlWriter::text(std::string_view cells, TextAttr attr) {
   if (!screenOpen_) openScreen();
   setSpan(attr);
-  const GlyphTable& glyphs = htmlGlyphs();
+  const CellEncodingTable& glyphs = htmlGlyphs();
   while (!cells.empty()) {
     if (column_ == kit::SCREEN_COLS) {
       // The 81st cell of a row starts the next row, as a terminal wraps.
@@ -149,7 +140,7 @@ void HtmlWriter::text(std::string_view cells, TextAttr attr) {
       setSpan(attr);
     }
     const std::string_view part = cells.substr(0, static_cast<std::size_t>(kit::SCREEN_COLS - column_));
-    out_.advance(encodeCells(glyphs, part, out_.room(part.size() * MAX_GLYPH_BYTES)));
+    out_.advance(encodeCells(glyphs, part, out_.room(part.size() * MAX_CELL_BYTES)));
     column_ += static_cast<int>(part.size());
     cells.remove_prefix(part.size());
   }

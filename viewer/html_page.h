@@ -16,13 +16,10 @@
 #include <string_view>
 
 #include "viewer/display_file.h"
-#include "viewer/glyph_table.h"
+#include "viewer/cell_encoding.h"
 #include "viewer/output.h"
 
 namespace vantorel::viewer {
-
-// The VGA text palette by DOS colour number 0-15, as 0xRRGGBB.
-std::uint32_t vgaRgb(int dosColour);
 
 // Text for HTML: the UTF-8 of text (its invalid bytes as U+FFFD, control
 // characters as U+FFFD too) with '&', '<', '>' and '"' as character

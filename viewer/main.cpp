@@ -2,6 +2,7 @@
 // ANSI, UTF-8 or HTML.
 #include "common/process/standard_streams.h"
 #include "common/process/version.h"
+#include "common/terminal/curses_port.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,8 @@ int main(int argc, char** argv) {
   // of a closed standard stream.
   vantorel::openMissingStandardStreams();
   if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantoview");
-  return vantorel::viewer::runViewer(argc, argv);
+  // Made here so that the viewer's libraries need no terminal library; it
+  // touches the terminal only when the pager begins a session.
+  vantorel::kit::CursesPort terminal;
+  return vantorel::viewer::runViewer(argc, argv, terminal);
 }

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <optional>
 
+#include "common/text/ascii.h"
 #include "common/text/cp437.h"
-#include "viewer/utf8.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::viewer {
 
@@ -18,7 +19,7 @@ std::string cellsOfName(std::string_view name) {
   std::string cells;
   for (std::size_t i = 0; i < name.size();) {
     std::size_t length;
-    const char32_t codepoint = decodeUtf8(name, i, length);
+    const char32_t codepoint = utf8::decodeReplacing(name.substr(i), length);
     i += length;
     const auto byte = codepoint < 0x20 ? std::nullopt : cp437::fromUnicode(codepoint);
     cells += byte ? static_cast<char>(*byte) : '?';
@@ -85,19 +86,18 @@ bool Pager::key(kit::KeyCode code) {
     default:
       break;
   }
-  switch (code & 0xFF) {
+  // The character byte, letters folded to lower case (the cast keeps 8 bits).
+  switch (ascii::toLower(static_cast<char>(code & 0xFF))) {
     case ' ':
       forward(VIEW_ROWS);
       return true;
     case 'b':
-    case 'B':
       back(VIEW_ROWS);
       return true;
     case '\r':
       forward(1);
       return true;
     case 'q':
-    case 'Q':
     case 0x1B:  // ESC
     case 0x03:  // Ctrl-C, a key like any other on the terminal
       return false;
@@ -130,7 +130,8 @@ void Pager::draw(kit::Screen& screen) const {
   status.resize(kit::SCREEN_COLS - STATUS_KEYS.size(), ' ');
   status += STATUS_KEYS;
   for (int c = 0; c < kit::SCREEN_COLS; ++c) {
-    screen.at(STATUS_ROW, c) = kit::Cell{static_cast<std::uint8_t>(status[c]), STATUS_ATTR};
+    screen.at(STATUS_ROW, c) =
+        kit::Cell{static_cast<std::uint8_t>(status[static_cast<std::size_t>(c)]), STATUS_ATTR};
   }
   screen.cursor.visible = false;
 }

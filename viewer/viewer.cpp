@@ -1,14 +1,13 @@
 #include "viewer/viewer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/files/file.h"
 #include "common/kit/kit.h"
-#include "common/terminal/curses_port.h"
 #include "viewer/ansi_text.h"
 #include "viewer/html_page.h"
 #include "viewer/output.h"
@@ -31,16 +30,9 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-struct FdGuard {
-  int fd = -1;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // The streamed forms, to standard output.
 int writeFormat(Format format, const Command& command, int input) {
-  const Conversion done = convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input));
+  const ConversionResult done = convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input));
   if (done.readError != 0) {
     complain("cannot read " + command.input + ": " + reasonOf(done.readError));
     return EXIT_FILE_FAILED;
@@ -54,8 +46,7 @@ int writeFormat(Format format, const Command& command, int input) {
 
 // The pager on the terminal; false when the terminal cannot be used, before
 // anything was read.
-bool showPaged(const Command& command, int input, int& exitCode) {
-  kit::CursesPort port;
+bool showPaged(kit::TerminalPort& port, const Command& command, int input, int& exitCode) {
   kit::Kit kit(port);
   if (!kit.beginSession()) return false;
   PageBuilder builder;
@@ -75,9 +66,9 @@ bool showPaged(const Command& command, int input, int& exitCode) {
 
 }  // namespace
 
-Conversion convertDisplayFile(int input, int output, Format format, std::string_view title) {
+ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title) {
   Output out(output);
-  Conversion done;
+  ConversionResult done;
   if (format == Format::Html) {
     HtmlWriter writer(out, title);
     done.readError = readDisplayFile(input, writer);
@@ -139,7 +130,7 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
   return command;
 }
 
-int runViewer(int argc, const char* const* argv) {
+int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   std::string error;
   const std::optional<Command> parsed = parseCommandLine(argc, argv, error);
   if (!parsed) {
@@ -153,8 +144,8 @@ int runViewer(int argc, const char* const* argv) {
     return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_FILE_FAILED;
   }
 
-  FdGuard input{::open(command.input.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (input.fd < 0) {
+  const UniqueFd input(openInputFile(command.input));
+  if (!input) {
     complain("cannot open " + command.input + ": " + reasonOf(errno));
     return EXIT_FILE_FAILED;
   }
@@ -162,10 +153,11 @@ int runViewer(int argc, const char* const* argv) {
   Format format = command.format;
   if (format == Format::Shown) {
     int exitCode = EXIT_OK;
-    if (::isatty(STDOUT_FILENO) && showPaged(command, input.fd, exitCode)) return exitCode;
+    if (::isatty(STDOUT_FILENO) && showPaged(terminal, command, input.get(), exitCode))
+      return exitCode;
     format = Format::Utf8;
   }
-  return writeFormat(format, command, input.fd);
+  return writeFormat(format, command, input.get());
 }
 
 }  // namespace vantorel::viewer

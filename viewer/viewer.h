@@ -8,11 +8,17 @@
 //
 // Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
 // output could not be written; 2 a wrong command line (the usage text).
+//
+// Errors: convertDisplayFile reports errno values in its result,
+// parseCommandLine gives nothing and a message, runViewer returns the exit
+// code; nothing here throws.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/terminal/port.h"
 
 namespace vantorel::viewer {
 
@@ -44,16 +50,16 @@ struct Command {
 // Writes the display file read from input in one of the streamed formats
 // (Ansi, Utf8 or Html; the page's title given) to output. What was read
 // before a read failure is written all the same.
-struct Conversion {
+struct ConversionResult {
   int readError = 0;   // errno of a read that failed, or 0
   int writeError = 0;  // errno of a write that failed, or 0
 };
-Conversion convertDisplayFile(int input, int output, Format format, std::string_view title);
+ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title);
 
 // The command line, or nothing with error saying what is wrong with it.
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
 
-// The whole program: returns its exit code.
-int runViewer(int argc, const char* const* argv);
+// The whole program; the pager shows on terminal. Returns the exit code.
+int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal);
 
 }  // namespace vantorel::viewer

@@ -83,11 +83,6 @@ void appendColour(std::string& s, char ground, int number, bool direct) {
 
 }  // namespace
 
-int ansiColour(int dosColour) {
-  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kAnsi[dosColour & 7];
-}
-
 CellLook lookOf(TextAttr attr, ColourDepth depth) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
@@ -99,13 +94,13 @@ CellLook lookOf(TextAttr attr, ColourDepth depth) {
       look.bold = (fg & 8) != 0;
       break;
     case ColourDepth::Eight:
-      look.fg = ansiColour(fg);
-      look.bg = ansiColour(bg);
+      look.fg = ansiOfDosColour(fg);
+      look.bg = ansiOfDosColour(bg);
       look.bold = (fg & 8) != 0;
       break;
     case ColourDepth::Sixteen:
-      look.fg = ansiColour(fg) + (fg & 8);
-      look.bg = ansiColour(bg);
+      look.fg = ansiOfDosColour(fg) + (fg & 8);
+      look.bg = ansiOfDosColour(bg);
       break;
   }
   return look;
@@ -126,19 +121,22 @@ ColourPlan planColours(const TerminalColours& terminal, bool noColour) {
   ColourPlan plan;
   plan.pairs = terminal.pairs;
   if (noColour || terminal.colours < 8 || terminal.pairs < 2) return plan;
-  for (int c = 0; c < 16; ++c) plan.number[c] = c;
+  for (std::size_t c = 0; c < 16; ++c) plan.number[c] = static_cast<int>(c);  // c < 16
   plan.depth = terminal.colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
   if (terminal.direct && terminal.colours >= 1 << 24) {
     plan.source = ColourSource::DirectRgb;
     plan.depth = ColourDepth::Sixteen;
-    for (int c = 0; c < 16; ++c) plan.number[c] = static_cast<int>(vgaRgb(c));
+    // An RGB value is 24 bits: it fits an int.
+    for (std::size_t c = 0; c < 16; ++c)
+      plan.number[c] = static_cast<int>(vgaRgbOfAnsi(static_cast<int>(c)));
   } else if (terminal.canRedefine && terminal.canReset) {
     plan.source = ColourSource::VgaPalette;
   } else if (terminal.canRedefine && (terminal.colours >= 256 || terminal.colours == 88)) {
     plan.source = ColourSource::NearestFixed;
     plan.depth = ColourDepth::Sixteen;
     const int size = terminal.colours >= 256 ? 256 : 88;
-    for (int c = 0; c < 16; ++c) plan.number[c] = nearestFixed(vgaRgb(c), size);
+    for (std::size_t c = 0; c < 16; ++c)
+      plan.number[c] = nearestFixed(vgaRgbOfAnsi(static_cast<int>(c)), size);  // c < 16
   }
   // Too few pairs for sixteen foregrounds: intensity shows as bold. Pair 0
   // counts among the pairs; it may take one combination.
@@ -177,30 +175,8 @@ std::string sgrOf(const CellLook& look, const ColourPlan& plan) {
 std::string sgrOf(const CellLook& look, ColourDepth depth) {
   ColourPlan own;
   own.depth = depth;
-  for (int c = 0; c < 16; ++c) own.number[c] = c;
+  for (std::size_t c = 0; c < 16; ++c) own.number[c] = static_cast<int>(c);  // c < 16
   return sgrOf(look, own);
-}
-
-Rgb1000 vgaColour(int ansiColour) {
-  // The VGA text colours use the levels 0x00, 0x55, 0xAA and 0xFF; brown
-  // is dark yellow with its green halved. The 0-1000 values are chosen so
-  // that terminals scaling them to 0-255 by truncation get those levels
-  // exactly.
-  static constexpr short kLow = 334, kMid = 667, kHigh = 1000;
-  const int c = ansiColour & 15;
-  const bool bright = c >= 8;
-  const short on = bright ? kHigh : kMid;
-  const short off = bright ? kLow : 0;
-  const int base = c & 7;
-  Rgb1000 rgb{(base & 1) ? on : off, (base & 2) ? on : off, (base & 4) ? on : off};
-  if (c == 3) rgb.g = kLow;  // brown
-  return rgb;
-}
-
-std::uint32_t vgaRgb(int ansiColour) {
-  const Rgb1000 c = vgaColour(ansiColour);
-  auto level = [](short v) { return static_cast<std::uint32_t>(v * 255 / 1000); };
-  return level(c.r) << 16 | level(c.g) << 8 | level(c.b);
 }
 
 }  // namespace vantorel::kit

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/screen/screen.h"
+#include "common/text/dos_colours.h"
 
 namespace vantorel::kit {
 
@@ -28,10 +29,6 @@ struct CellLook {
   bool reverse = false;
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };
-
-// The ANSI/curses number of a DOS colour 0-7: DOS counts blue as 1 and red
-// as 4, ANSI the other way round; cyan and brown swap the same way.
-int ansiColour(int dosColour);
 
 // The look of an attribute at a colour depth. Without colours the attribute
 // is taken as already mapped for a monochrome display: a light background
@@ -95,12 +92,9 @@ int pairOf(const ColourPlan& plan, int fg, int bg);
 std::string sgrOf(const CellLook& look, const ColourPlan& plan);
 std::string sgrOf(const CellLook& look, ColourDepth depth);
 
-// The VGA text palette, as 0-1000 curses intensities and as 0xRRGGBB, by
-// ANSI colour number 0-15.
-struct Rgb1000 {
-  short r, g, b;
-};
-Rgb1000 vgaColour(int ansiColour);
-std::uint32_t vgaRgb(int ansiColour);
+// The VGA text palette as 0-1000 curses intensities, by ANSI colour number
+// 0-15 (dos_colours.h).
+using vantorel::Rgb1000;
+inline Rgb1000 vgaColour(int ansiColour) { return vgaRgb1000OfAnsi(ansiColour); }
 
 }  // namespace vantorel::kit

@@ -7,7 +7,9 @@
 #include <array>
 #include <cwchar>
 
+#include "common/text/ascii.h"
 #include "common/text/cp437.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::kit {
 
@@ -38,8 +40,9 @@ constexpr std::array<KeyForms, BASE_COUNT> kForms = [] {
   t[DEL] = {key::DEL, key::DEL, key::CTRL_DEL, key::ALT_DEL};
   t[TAB] = {key::TAB, key::SHIFT_TAB, key::CTRL_TAB, key::ALT_TAB};
   for (int n = 1; n <= 12; ++n) {
-    t[F1 + n - 1] = {key::functionKey(n), key::shiftFunctionKey(n), key::ctrlFunctionKey(n),
-                     key::altFunctionKey(n)};
+    // F1 + n - 1 is one of F1-F12, an index of t.
+    t[static_cast<std::size_t>(F1 + n - 1)] = {key::functionKey(n), key::shiftFunctionKey(n),
+                                               key::ctrlFunctionKey(n), key::altFunctionKey(n)};
   }
   return t;
 }();
@@ -130,7 +133,7 @@ KeyCode altOf(char32_t ch) {
   if (ch == '0') return key::ALT_0;
   if (ch == '-') return key::ALT_MINUS;
   if (ch == '=') return key::ALT_EQUALS;
-  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+  if (ch >= 'A' && ch <= 'Z') ch = static_cast<char32_t>(ascii::toLower(static_cast<char>(ch)));
   if ((ch >= 'a' && ch <= 'z') ||
       (ch < 0x7F &&
        std::string_view("[];'`\\,./").find(static_cast<char>(ch)) != std::string_view::npos))
@@ -431,23 +434,6 @@ std::optional<KeyCode> KeyDecoder::keyOfSequence(std::string_view bytes) const {
 
 namespace {
 
-// The second byte a UTF-8 lead byte allows: no overlong forms, surrogates
-// or code points past U+10FFFF.
-bool fitsAfterLead(std::uint8_t lead, std::uint8_t second) {
-  if (lead == 0xE0) return second >= 0xA0 && second <= 0xBF;
-  if (lead == 0xED) return second >= 0x80 && second <= 0x9F;
-  if (lead == 0xF0) return second >= 0x90 && second <= 0xBF;
-  if (lead == 0xF4) return second >= 0x80 && second <= 0x8F;
-  return second >= 0x80 && second <= 0xBF;
-}
-
-int sequenceLength(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // The character a byte is in the current locale's single-byte set, or in
 // Latin-1 where that has none.
 char32_t localeCharacter(std::uint8_t byte) {
@@ -465,33 +451,37 @@ void ByteDecoder::push(std::uint8_t byte, std::vector<TermInput>& out) {
       out.push_back(TermInput::loneByte(byte, localeCharacter(byte)));
     return;
   }
-  if (length_ > 0) {
-    const bool fits = length_ == 1 ? fitsAfterLead(bytes_[0], byte) : (byte & 0xC0) == 0x80;
-    if (fits) {
-      bytes_[length_++] = byte;
-      if (length_ < needed_) return;
-      char32_t cp = bytes_[0] & (0x7F >> needed_);
-      for (int k = 1; k < needed_; ++k) cp = (cp << 6) | (bytes_[k] & 0x3F);
-      length_ = 0;
-      out.push_back(TermInput::character(cp));
+  // The held bytes are an incomplete sequence, so at most three.
+  held_[heldLength_++] = static_cast<char>(byte);
+  const utf8::Decoded decoded = utf8::decodeUtf8(std::string_view(held_, heldLength_));
+  switch (decoded.status) {
+    case utf8::DecodeStatus::Incomplete:
       return;
-    }
-    flush(out);
+    case utf8::DecodeStatus::Valid:
+      heldLength_ = 0;
+      out.push_back(TermInput::character(decoded.codepoint));
+      return;
+    case utf8::DecodeStatus::Invalid:
+      break;
   }
-  if (byte < 0x80) {
-    out.push_back(TermInput::character(byte));
-  } else if (const int length = sequenceLength(byte)) {
-    bytes_[0] = byte;
-    length_ = 1;
-    needed_ = length;
-  } else {
+  if (heldLength_ == 1) {
+    heldLength_ = 0;
     out.push_back(TermInput::loneByte(byte, byte));
+    return;
   }
+  // The new byte broke the held sequence: the held bytes stand alone and the
+  // new one is read afresh.
+  --heldLength_;
+  flush(out);
+  push(byte, out);
 }
 
 void ByteDecoder::flush(std::vector<TermInput>& out) {
-  for (int k = 0; k < length_; ++k) out.push_back(TermInput::loneByte(bytes_[k], bytes_[k]));
-  length_ = 0;
+  for (std::size_t k = 0; k < heldLength_; ++k) {
+    const auto held = static_cast<std::uint8_t>(held_[k]);
+    out.push_back(TermInput::loneByte(held, held));
+  }
+  heldLength_ = 0;
 }
 
 std::vector<TermInput> charsOf(std::string_view bytes) {

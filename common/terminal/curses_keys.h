@@ -44,31 +44,30 @@ struct TermInput {
   static TermInput mouseEvent(MouseReport report) { return {Kind::Mouse, 0, report, 0}; }
 };
 
-// The bytes a terminal sends, as characters, byte by byte. In a UTF-8 locale
-// a well-formed sequence is its character, and a byte that starts none, or a
-// sequence cut short, stands alone: no byte can take the bytes after it with
-// it. In another locale every byte is a character of its own. A byte from
-// 0x80 up that is not part of a UTF-8 character is a lone byte, which the
-// key decoder reads as the code page 437 character it stands for, or else as
-// the meta bit on its low seven bits (an Alt key).
+// Splits terminal bytes into input units, one byte at a time. In a UTF-8
+// locale a valid sequence (common/text/utf8.h) is one character; a byte that
+// starts none, and each byte of a sequence broken or cut short, is a lone
+// byte, and the byte that broke a sequence is decoded afresh. In other
+// locales every byte is a character. The key decoder reads a lone byte from
+// 0x80 up as the code page 437 character it stands for, or else as Meta on
+// its low seven bits (an Alt key).
 class ByteDecoder {
  public:
   // utf8: the locale's encoding is UTF-8; otherwise bytes are read through
-  // the current locale's single-byte set (Latin-1 where it has none).
+  // the locale's single-byte character set (Latin-1 where it has none).
   explicit ByteDecoder(bool utf8 = true) : utf8_(utf8) {}
 
   // Takes one byte and appends the units it completes.
   void push(std::uint8_t byte, std::vector<TermInput>& out);
-  // A UTF-8 sequence is begun and not yet complete.
-  bool partial() const { return length_ > 0; }
-  // The begun sequence will not be completed: its bytes stand alone.
+  // Whether an incomplete UTF-8 sequence is held.
+  bool partial() const { return heldLength_ > 0; }
+  // Gives up on the held sequence: its bytes become lone bytes.
   void flush(std::vector<TermInput>& out);
 
  private:
   bool utf8_;
-  std::uint8_t bytes_[4] = {};
-  int length_ = 0;  // bytes of the begun sequence held
-  int needed_ = 0;  // bytes the begun sequence has in all
+  char held_[4] = {};           // the begun sequence
+  std::size_t heldLength_ = 0;  // its bytes held
 };
 
 // The modified keys that terminal descriptions name with extended names
@@ -107,8 +106,8 @@ class KeyDecoder {
   std::unordered_map<int, KeyCode> bound_;
 };
 
-// A byte string as input units, as a terminal in a UTF-8 locale would send
-// it (a sequence cut short at the end stands alone).
+// A byte string as the input units of a UTF-8 locale; an incomplete sequence
+// at the end becomes lone bytes.
 std::vector<TermInput> charsOf(std::string_view bytes);
 
 // An ncurses mouse event (button state mask, cell) as a report; nothing when

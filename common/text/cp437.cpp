@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text/utf8.h"
+
 namespace vantorel::cp437 {
 
 namespace {
@@ -35,32 +37,13 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 // clang-format on
 
 struct Utf8Glyph {
-  char bytes[4] = {};
-  std::uint8_t length = 0;
+  char bytes[utf8::MAX_SEQUENCE] = {};
+  std::size_t length = 0;
 };
-
-constexpr Utf8Glyph encode(char32_t cp) {
-  Utf8Glyph g;
-  if (cp < 0x80) {
-    g.bytes[0] = static_cast<char>(cp);
-    g.length = 1;
-  } else if (cp < 0x800) {
-    g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-    g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    g.length = 2;
-  } else {
-    // Every glyph of the code page lies in the Basic Multilingual Plane.
-    g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-    g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    g.length = 3;
-  }
-  return g;
-}
 
 constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
   std::array<Utf8Glyph, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = encode(kGlyphs[b]);
+  for (std::size_t b = 0; b < 256; ++b) table[b].length = utf8::encodeUtf8(kGlyphs[b], table[b].bytes);
   return table;
 }();
 
@@ -73,12 +56,15 @@ struct Reverse {
 // stands for the space, which is 0x20.
 constexpr std::array<Reverse, 255> kReverse = [] {
   std::array<Reverse, 255> table{};
-  for (int b = 1; b < 256; ++b) table[b - 1] = Reverse{kGlyphs[b], static_cast<std::uint8_t>(b)};
+  for (std::size_t b = 1; b < 256; ++b) {
+    table[b - 1] = Reverse{kGlyphs[b], static_cast<std::uint8_t>(b)};  // b < 256
+  }
   std::sort(table.begin(), table.end(),
             [](const Reverse& a, const Reverse& b) { return a.codepoint < b.codepoint; });
   return table;
 }();
 
+// Every glyph lies in the Basic Multilingual Plane: at most three bytes.
 static_assert(kUtf8[0xC9].length == 3 && kUtf8[0x41].length == 1 && kUtf8[0x80].length == 2);
 
 }  // namespace

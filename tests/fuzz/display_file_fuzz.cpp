@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/colour_code.h"
 #include "viewer/ansi_text.h"
 #include "viewer/display_file.h"
 #include "viewer/html_page.h"
@@ -38,8 +39,8 @@ struct Trace final : DisplaySink {
   void clearScreen(TextAttr) override { events += 'k'; }
 };
 
-bool isDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int valueOf(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+// X and Y of a colour code: printable ASCII but lower-case letters and '@'.
+bool isCodeCharacter(char c) { return c >= ' ' && c <= '~' && !(c >= 'a' && c <= 'z') && c != '@'; }
 
 std::string plainReading(std::string_view text) {
   std::string events;
@@ -50,9 +51,9 @@ std::string plainReading(std::string_view text) {
       events += 'n';
       events += static_cast<char>(attr);
       ++i;
-    } else if (rest.size() >= 4 && rest[0] == '@' && isDigit(rest[1]) && isDigit(rest[2]) &&
-               rest[3] == '@') {
-      attr = static_cast<TextAttr>(valueOf(rest[1]) << 4 | valueOf(rest[2]));
+    } else if (rest.size() >= 4 && rest[0] == '@' && isCodeCharacter(rest[1]) &&
+               isCodeCharacter(rest[2]) && rest[3] == '@') {
+      attr = colour_code::colourAttr(rest[1], rest[2]);
       i += 4;
     } else if (rest.starts_with("@CLS@")) {
       events += 'k';

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "common/text/cp437.h"
-#include "viewer/utf8.h"
+#include "common/text/utf8.h"
 
 namespace vantorel::testing {
 
@@ -36,7 +36,7 @@ std::string convertedText(std::string_view fileBytes, viewer::Format format,
   EXPECT_EQ(::write(input.fd(), fileBytes.data(), fileBytes.size()),
             static_cast<ssize_t>(fileBytes.size()));
   ::lseek(input.fd(), 0, SEEK_SET);
-  const viewer::Conversion done = viewer::convertDisplayFile(input.fd(), output.fd(), format, title);
+  const viewer::ConversionResult done = viewer::convertDisplayFile(input.fd(), output.fd(), format, title);
   EXPECT_EQ(done.readError, 0);
   EXPECT_EQ(done.writeError, 0);
   std::string text;
@@ -76,7 +76,7 @@ std::string cp437FromUtf8(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length;
-    const char32_t codepoint = viewer::decodeUtf8(text, i, length);
+    const char32_t codepoint = utf8::decodeReplacing(text.substr(i), length);
     // The control characters the text keeps (ESC of a sequence, CR, LF) stay.
     const auto byte = codepoint < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(codepoint))
                                        : cp437::fromUnicode(codepoint);

@@ -9,30 +9,30 @@
 
 namespace vantorel::viewer {
 
-struct EncodedGlyph {
+struct EncodedCell {
   char bytes[7] = {};
   std::uint8_t length = 0;
 };
-static_assert(sizeof(EncodedGlyph) == 8);
-using GlyphTable = std::array<EncodedGlyph, 256>;
+static_assert(sizeof(EncodedCell) == 8);
+using CellEncodingTable = std::array<EncodedCell, 256>;
 
 // Each byte's glyph in UTF-8.
-const GlyphTable& utf8Glyphs();
+const CellEncodingTable& utf8Glyphs();
 // The same for HTML text: '<', '>' and '&' as character references.
-const GlyphTable& htmlGlyphs();
+const CellEncodingTable& htmlGlyphs();
 // Code page 437 kept byte for byte, but for the control bytes a terminal acts
 // on instead of showing (BEL, BS, TAB, LF, VT, FF, CR, ESC), each written as
 // '?', and NUL, which a terminal drops, written as the blank the PC shows.
-const GlyphTable& cp437Bytes();
+const CellEncodingTable& cp437Bytes();
 
 // The most bytes one cell takes in any table: the room to give each cell.
-inline constexpr std::size_t MAX_GLYPH_BYTES = sizeof(EncodedGlyph);
+inline constexpr std::size_t MAX_CELL_BYTES = sizeof(EncodedCell);
 
-// Writes the cells at out, which has room for MAX_GLYPH_BYTES a cell;
+// Writes the cells at out, which has room for MAX_CELL_BYTES a cell;
 // returns the end of what was written.
-inline char* encodeCells(const GlyphTable& table, std::string_view cells, char* out) {
+inline char* encodeCells(const CellEncodingTable& table, std::string_view cells, char* out) {
   for (const char c : cells) {
-    const EncodedGlyph& glyph = table[static_cast<unsigned char>(c)];
+    const EncodedCell& glyph = table[static_cast<unsigned char>(c)];
     std::memcpy(out, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
     out += glyph.length;
   }
