@@ -65,10 +65,10 @@ void AnsiWriter::show(TextAttr attr) {
 
 void AnsiWriter::text(std::string_view cells, TextAttr attr) {
   show(attr);
-  constexpr std::size_t CHUNK = Output::MAX_ROOM / MAX_CELL_BYTES;
+  constexpr std::size_t CHUNK = Output::MAX_RESERVE / MAX_CELL_BYTES;
   while (!cells.empty()) {
     const std::string_view part = cells.substr(0, CHUNK);
-    out_.advance(encodeCells(glyphs_, part, out_.room(part.size() * MAX_CELL_BYTES)));
+    out_.advance(encodeCells(glyphs_, part, out_.reserve(part.size() * MAX_CELL_BYTES)));
     cells.remove_prefix(part.size());
   }
 }

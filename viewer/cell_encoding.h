@@ -25,7 +25,7 @@ const CellEncodingTable& htmlGlyphs();
 // '?', and NUL, which a terminal drops, written as the blank the PC shows.
 const CellEncodingTable& cp437Bytes();
 
-// The most bytes one cell takes in any table: the room to give each cell.
+// The most bytes one cell takes in any table: the space to reserve for each cell.
 inline constexpr std::size_t MAX_CELL_BYTES = sizeof(EncodedCell);
 
 // Writes the cells at out, which has room for MAX_CELL_BYTES a cell;

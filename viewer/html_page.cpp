@@ -140,7 +140,7 @@ void HtmlWriter::text(std::string_view cells, TextAttr attr) {
       setSpan(attr);
     }
     const std::string_view part = cells.substr(0, static_cast<std::size_t>(kit::SCREEN_COLS - column_));
-    out_.advance(encodeCells(glyphs, part, out_.room(part.size() * MAX_CELL_BYTES)));
+    out_.advance(encodeCells(glyphs, part, out_.reserve(part.size() * MAX_CELL_BYTES)));
     column_ += static_cast<int>(part.size());
     cells.remove_prefix(part.size());
   }

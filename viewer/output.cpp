@@ -15,8 +15,8 @@ void Output::pushBlock() {
 
 void Output::put(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t part = bytes.size() < MAX_ROOM ? bytes.size() : MAX_ROOM;
-    char* at = room(part);
+    const std::size_t part = bytes.size() < MAX_RESERVE ? bytes.size() : MAX_RESERVE;
+    char* at = reserve(part);
     std::memcpy(at, bytes.data(), part);
     advance(at + part);
     bytes.remove_prefix(part);

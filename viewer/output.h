@@ -1,5 +1,5 @@
 // Buffered output for writers that put their bytes straight into the buffer:
-// room(n) hands out space for n bytes, advance(end) keeps what was written
+// reserve(n) hands out space for n bytes, advance(end) keeps what was written
 // there. The bytes go to a file descriptor a block at a time; the first
 // failure is kept and reported by flush(), and nothing more is written after
 // it.
@@ -15,21 +15,21 @@ namespace vantorel::viewer {
 
 class Output {
  public:
-  // The most room() may ask for at once.
-  static constexpr std::size_t MAX_ROOM = 64 * 1024;
+  // The most reserve() may ask for at once.
+  static constexpr std::size_t MAX_RESERVE = 64 * 1024;
 
   // Takes ownership of nothing: the caller opens and closes the descriptor.
   explicit Output(int fd);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Space for at least n bytes (n at most MAX_ROOM), valid until the next
-  // call of room, put or flush.
-  char* room(std::size_t n) {
+  // Space for at least n bytes (n at most MAX_RESERVE), valid until the next
+  // call of reserve, put or flush.
+  char* reserve(std::size_t n) {
     if (size_ + n > CAPACITY) pushBlock();
     return buffer_.get() + size_;
   }
-  // Keeps the bytes written into the room, up to end.
+  // Keeps the bytes written into the reserved space, up to end.
   void advance(char* end) { size_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   void put(std::string_view bytes);
@@ -40,7 +40,7 @@ class Output {
   int errorNumber() const { return writer_.errorNumber(); }
 
  private:
-  static constexpr std::size_t CAPACITY = 4 * MAX_ROOM;
+  static constexpr std::size_t CAPACITY = 4 * MAX_RESERVE;
   void pushBlock();
 
   DosTextWriter writer_;

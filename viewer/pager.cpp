@@ -122,10 +122,10 @@ void Pager::draw(kit::Screen& screen) const {
                   page.rows());
   }
   // The keys keep their place at the right, the page its place after the
-  // name; a long name gives way.
-  const std::size_t room = kit::SCREEN_COLS - STATUS_KEYS.size() - 1;
+  // name; a long name is cut to fit.
+  const std::size_t width = kit::SCREEN_COLS - STATUS_KEYS.size() - 1;
   std::string status = " " + name_;
-  status.resize(std::min(status.size(), room - std::min(room, std::strlen(where))));
+  status.resize(std::min(status.size(), width - std::min(width, std::strlen(where))));
   status += where;
   status.resize(kit::SCREEN_COLS - STATUS_KEYS.size(), ' ');
   status += STATUS_KEYS;
