@@ -72,21 +72,34 @@ built_programs() {
 }
 
 # In a tmux pane of 80 x 25 on a server of the test's own (socket in the
-# scratch directory, so no other tmux is touched).
-pane_socket=$scratch/tmux.socket
+# scratch directory, so no other tmux is touched). Each pane has a server
+# and socket of its own: kill-server returns before the old server has
+# exited, and a new-session on its socket can reach it while it goes down
+# ("server exited unexpectedly").
+panes=0
+pane_socket=$scratch/tmux.0.socket
 pane() { tmux -S "$pane_socket" "$@"; }
 # pane_start DIR COMMAND: runs COMMAND in DIR in a new pane.
 pane_start() {
+  panes=$((panes + 1))
+  pane_socket=$scratch/tmux.$panes.socket
   pane -f /dev/null new-session -d -x 80 -y 25 -s test \
     "cd '$1' && unset NO_COLOR && export TERM=xterm-256color LANG=C.UTF-8 && exec $2"
 }
 pane_text() { pane capture-pane -p -t test 2>/dev/null; }
 # pane_wait TEXT: true once the pane shows TEXT, within thirty seconds (a
-# machine busy with other builds can take that long to start a pane).
+# machine busy with other builds can take that long to start a pane). False
+# at once when the pane's server is gone (the program ended, or the pane
+# never started); pane_gone then says so.
 pane_wait() {
+  pane_gone=""
   tries=0
   while [ "$tries" -lt 3000 ]; do
-    pane_text | grep -qF -- "$1" && return 0
+    if ! pane_shows=$(pane_text); then
+      pane_gone="the pane's tmux server is gone"
+      return 1
+    fi
+    printf '%s\n' "$pane_shows" | grep -qF -- "$1" && return 0
     sleep 0.01
     tries=$((tries + 1))
   done
@@ -98,11 +111,14 @@ pane_stop() { pane kill-server 2>/dev/null; }
 # help window to show TEXT; what the pane then showed is in $scratch/pane.
 help_on_f1() {
   mkdir -p "$scratch/no-help-here"
-  pane_start "$scratch/no-help-here" "'$1'"
+  if ! pane_start "$scratch/no-help-here" "'$1'" >"$scratch/pane" 2>&1; then
+    fail "no tmux pane for $1: $(cat "$scratch/pane")"
+    return 1
+  fi
   if ! pane_wait "What Node are you configuring?"; then
     pane_text >"$scratch/pane"
     pane_stop
-    fail "$1 showed no node prompt: $(cat "$scratch/pane")"
+    fail "$1 showed no node prompt${pane_gone:+ ($pane_gone)}: $(cat "$scratch/pane")"
     return 1
   fi
   pane send-keys -t test F1
@@ -111,7 +127,8 @@ help_on_f1() {
   pane_text >"$scratch/pane"
   pane send-keys -t test Escape
   pane_stop
-  [ "$shown" -eq 0 ] || fail "F1 in $1 did not show '$2' in a help window: $(cat "$scratch/pane")"
+  [ "$shown" -eq 0 ] ||
+    fail "F1 in $1 did not show '$2' in a help window${pane_gone:+ ($pane_gone)}: $(cat "$scratch/pane")"
   return "$shown"
 }
 # expect_help_found PROGRAM: PROGRAM, run in a directory without a help
