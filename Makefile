@@ -1,7 +1,8 @@
 # The two commands a newcomer needs: `make demo` and `make test`.
 # Plain `make` builds the programs at build/vantorun, build/vantoset and
-# build/vantoview, and the editor's help file at build/VANTOSET.HLP.
-# `make install` puts them under PREFIX (below DESTDIR when it is given);
+# build/vantoview, the editor's help file at build/VANTOSET.HLP and the
+# compressed manual pages. `make install` puts them under PREFIX (below
+# DESTDIR when it is given) and builds nothing;
 # `make package` builds the Debian package in build-package/packages/.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -19,7 +20,7 @@ configure: deps
 	@cmake --preset default >/dev/null
 
 build: configure
-	cmake --build --preset default -j $(JOBS) --target programs
+	cmake --build --preset default -j $(JOBS) --target programs manuals
 
 test: configure
 	cmake --build --preset default -j $(JOBS)
@@ -46,12 +47,16 @@ bench: build
 	sh bench/compare-with-iconv.sh build
 
 # The programs, their help, the manual pages and the examples, under
-# $(DESTDIR)$(PREFIX). An existing build is not configured again, so that
-# `make && sudo make install` leaves build/ to its owner.
+# $(DESTDIR)$(PREFIX), from what `make` built. It neither configures nor
+# builds, so that `make && sudo make install` leaves build/ to its owner,
+# and runs the install script of packaging/, which holds every install
+# rule: `cmake --install build` would also write build/install_manifest.txt.
+INSTALL_INPUTS = build/packaging/install-inputs
 install:
-	@[ -f build/build.ninja ] || $(MAKE) build
-	cmake --build build -j $(JOBS) --target programs manuals
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	@[ -f $(INSTALL_INPUTS) ] || { echo "make install: nothing is built; run 'make' first" >&2; exit 1; }
+	@missing=$$(while read -r file; do [ -e "$$file" ] || echo " $$file"; done <$(INSTALL_INPUTS)); \
+	[ -z "$$missing" ] || { echo "make install: not built:$$missing; run 'make' first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -P build/packaging/cmake_install.cmake
 
 # A build of its own, for /usr and without the tests, packed by CPack.
 package: deps

@@ -19,6 +19,19 @@ for variable in $(env | sed -n 's/^\(VANTOREL_DRIVE_[^=]*\)=.*/\1/p'); do
   unset "$variable"
 done
 
+# copy_checkout DIR: the files git tracks in source_dir, as they stand,
+# copied to DIR without any build directory or untracked file. Skips the
+# test without git or a checkout.
+copy_checkout() {
+  command -v git >/dev/null 2>&1 || skip "git is not installed"
+  # A checkout another user owns is still read (the suite also runs as root).
+  source_git() { git -c 'safe.directory=*' -C "$source_dir" "$@"; }
+  source_git rev-parse --git-dir >/dev/null 2>&1 || skip "$source_dir is not a git checkout"
+  mkdir -p "$1"
+  source_git ls-files -z | (cd "$source_dir" && tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) |
+    tar -xf - -C "$1" || { fail "could not copy the checkout"; exit 1; }
+}
+
 # run_demo PROGRAM DIR: copies the demo BBS of SOURCE_DIR/demo to DIR and runs
 # PROGRAM 001 F there, with drive C: at DIR/C and no terminal, as cron would.
 # Its output goes to DIR.out; its exit code is the function's. The bulletin

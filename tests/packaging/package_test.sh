@@ -13,15 +13,8 @@ version=$3
 . "$source_dir/tests/packaging/common.sh"
 
 command -v dpkg-deb >/dev/null 2>&1 || skip "dpkg-deb is not installed"
-# A checkout another user owns is still read (the suite also runs as root).
-source_git() { git -c 'safe.directory=*' -C "$source_dir" "$@"; }
-command -v git >/dev/null 2>&1 || skip "git is not installed"
-source_git rev-parse --git-dir >/dev/null 2>&1 || skip "$source_dir is not a git checkout"
-
 checkout=$scratch/checkout
-mkdir -p "$checkout"
-source_git ls-files -z | (cd "$source_dir" && tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) |
-  tar -xf - -C "$checkout" || { fail "could not copy the checkout"; exit 1; }
+copy_checkout "$checkout"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
