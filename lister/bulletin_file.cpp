@@ -3,11 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -170,104 +167,6 @@ int takeLock(const std::string& target) {
   return fd;
 }
 
-// --- letting the old bulletin go -----------------------------------------------
-// The rename takes the old bulletin's last name away, and the file system then
-// frees its blocks, which for a bulletin of megabytes takes milliseconds (a
-// disk that is told of every freed block takes longer). The run holds the old
-// file open across the rename and the directory's sync, so that neither waits
-// for that, and leaves the last close to a process of its own that nobody
-// waits for. Until that close the file is an open file without a name, which
-// the file system frees after a crash too; the new bulletin is in place and on
-// the disk before any of it.
-//
-// That process is a grandchild of the run, made before the new bulletin's
-// sync, while the run waits for the disk anyway. The child between them lets
-// go of every other file of the run (its output, which cron reads to its end,
-// and the lock, which the next run waits for) and makes the grandchild, which
-// so holds the old bulletin alone, with the read end of a pipe of its own;
-// the child then ends, so no process is left for the run to reap. The
-// grandchild waits until the pipe's one writer, the run, closes it after the
-// rename and after closing its own descriptor of the old file, and then ends,
-// so that its close is always the last one: the one that frees the blocks.
-
-// Closes every descriptor but two.
-void closeAllBut(int one, int other) {
-  const unsigned low = static_cast<unsigned>(one < other ? one : other);
-  const unsigned high = static_cast<unsigned>(one < other ? other : one);
-  if (low > 0) close_range(0, low - 1, 0);
-  if (high > low + 1) close_range(low + 1, high - 1, 0);
-  close_range(high + 1, ~0u, 0);
-}
-
-class OldFileRelease {
- public:
-  OldFileRelease() = default;
-  OldFileRelease(const OldFileRelease&) = delete;
-  OldFileRelease& operator=(const OldFileRelease&) = delete;
-  ~OldFileRelease() { finish(); }
-
-  // Holds the bulletin at path open, when there is one, and makes the child
-  // and the grandchild that will close it. Where no process can be made the
-  // run closes the file itself, in finish().
-  void start(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    int done[2];
-    if (pipe2(done, O_CLOEXEC) != 0) return;
-    done_ = done[1];
-    const int savedErrno = errno;
-    sigset_t everything;
-    sigfillset(&everything);
-    sigset_t previous;
-    // Held back in the run for the moment of the making, and so in the child
-    // and the grandchild for all their lives.
-    pthread_sigmask(SIG_SETMASK, &everything, &previous);
-    child_ = makeChild(done[0]);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::close(done[0]);
-    errno = savedErrno;
-  }
-
-  // The run's own descriptors go, the grandchild's turn comes, and the child,
-  // long gone by now, is reaped. From here on no process of the run's holds
-  // any of its files but the old bulletin.
-  void finish() {
-    const int savedErrno = errno;
-    if (fd_ >= 0) ::close(fd_);
-    if (done_ >= 0) ::close(done_);
-    fd_ = done_ = -1;
-    if (child_ > 0) {
-      while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-    child_ = -1;
-    errno = savedErrno;
-  }
-
- private:
-  // The child: it lets go of every descriptor but the old bulletin and the
-  // pipe's read end, makes the grandchild, and ends. Returns its process id,
-  // or -1 where it cannot be made.
-  pid_t makeChild(int waitFd) {
-    const pid_t child = fork();
-    if (child != 0) return child;
-    closeAllBut(fd_, waitFd);
-    if (fork() == 0) {
-      char end;  // nothing is ever written
-      while (::read(waitFd, &end, 1) < 0 && errno == EINTR) {
-      }
-      _exit(0);
-    }
-    ::close(fd_);
-    ::close(waitFd);
-    _exit(0);
-  }
-
-  int fd_ = -1;       // the old bulletin
-  int done_ = -1;     // the write end of the grandchild's pipe
-  pid_t child_ = -1;
-};
-
 }  // namespace
 
 BulletinFile::~BulletinFile() { abandon(); }
@@ -413,9 +312,6 @@ bool BulletinFile::commit() {
     }
     return true;
   }
-  // Made ready while the disk is busy with the new bulletin.
-  OldFileRelease oldFile;
-  oldFile.start(targetPath_);
   if (fsync(fd_) != 0) return fail();
   if (tempPath_.empty() && !linkIn()) return fail();
   const int fd = fd_;
@@ -431,7 +327,6 @@ bool BulletinFile::commit() {
     ::close(dirFd);
   }
   closeFile();
-  oldFile.finish();
   return true;
 }
 
