@@ -1,12 +1,10 @@
 #include "lister/bulletin.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
-#include "lister/byte_scan.h"
+#include "common/text/fixed_text.h"
 
 namespace vantorel {
 namespace {
@@ -59,47 +57,6 @@ std::size_t place(char* line, std::size_t at, std::string_view text, std::size_t
   if (!text.empty()) std::memcpy(line + at + pad, text.data(), text.size());
   return at + (text.size() > width ? text.size() : width);
 }
-
-// The caller's texts, each up to its first NUL or its room's end, as
-// slotText gives them. The fields are copied whole onto room that may be read
-// 32 bytes past the start of any of them, so that each length is found at once
-// rather than a byte at a time.
-class CallerTexts {
- public:
-  explicit CallerTexts(const CallerInfo& caller) {
-    std::memcpy(copy_, &caller, sizeof caller);
-    std::memset(copy_ + sizeof caller, 0, sizeof copy_ - sizeof caller);
-  }
-
-  std::string_view firstName() const { return text<offsetof(CallerInfo, firstName), 16>(); }
-  std::string_view lastName() const { return text<offsetof(CallerInfo, lastName), 26>(); }
-  std::string_view connectSpeed() const { return text<offsetof(CallerInfo, connectSpeed), 10>(); }
-  std::string_view callDate() const { return text<offsetof(CallerInfo, callDate), 10>(); }
-  std::string_view ansiFlag() const { return text<offsetof(CallerInfo, ansiFlag), 6>(); }
-  std::string_view mnpFlag() const { return text<offsetof(CallerInfo, mnpFlag), 2>(); }
-  std::string_view dropTime() const { return text<offsetof(CallerInfo, dropTime), 6>(); }
-
- private:
-  static constexpr std::size_t W = bytes::Baseline::WIDTH;
-
-  template <std::size_t OFFSET, std::size_t ROOM>
-  std::string_view text() const {
-    static_assert(ROOM <= 2 * W);
-    const char* const at = copy_ + OFFSET;
-    std::uint64_t nuls = bytes::Baseline::bitsOf(bytes::is<W>(bytes::load<W>(at), '\0'));
-    if constexpr (ROOM > W) {
-      nuls |= bytes::Baseline::bitsOf(bytes::is<W>(bytes::load<W>(at + W), '\0')) << W;
-    }
-    nuls |= std::uint64_t{1} << ROOM;  // no NUL: the whole room
-    return std::string_view(at, static_cast<std::size_t>(std::countr_zero(nuls)));
-  }
-
-  char copy_[sizeof(CallerInfo) + 2 * W];
-};
-static_assert(sizeof CallerInfo{}.firstName == 16 && sizeof CallerInfo{}.lastName == 26 &&
-              sizeof CallerInfo{}.connectSpeed == 10 && sizeof CallerInfo{}.callDate == 10 &&
-              sizeof CallerInfo{}.ansiFlag == 6 && sizeof CallerInfo{}.mnpFlag == 2 &&
-              sizeof CallerInfo{}.dropTime == 6);
 
 // Text built with LF line ends, as DOS text: each LF as CR LF.
 std::string dosText(std::string_view text) {
@@ -213,16 +170,14 @@ void BulletinWriter::finish(std::string& out) {
 void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
   const std::string& start = detailStart_[nextColour_];
 
-  const CallerTexts texts(caller);
-
-  // "first last", cut at the column's room. The rooms are copied whole (a
-  // copy of a fixed size is the cheap one); the name ends where it is cut.
-  const std::size_t firstSize = texts.firstName().size();
+  // "first last", cut at the name column's width.
+  const std::string_view first = slotText(caller.firstName);
+  const std::string_view last = slotText(caller.lastName);
   char name[sizeof caller.firstName + 1 + sizeof caller.lastName];
-  std::memcpy(name, caller.firstName, sizeof caller.firstName);
-  name[firstSize] = ' ';
-  std::memcpy(name + firstSize + 1, caller.lastName, sizeof caller.lastName);
-  const std::size_t length = std::min(firstSize + 1 + texts.lastName().size(), NAME_COLUMN_ROOM);
+  std::memcpy(name, first.data(), first.size());
+  name[first.size()] = ' ';
+  std::memcpy(name + first.size() + 1, last.data(), last.size());
+  const std::size_t length = std::min(first.size() + 1 + last.size(), NAME_COLUMN_ROOM);
 
   // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n", built on a line of blanks
   // and added to the page at once.
@@ -231,11 +186,11 @@ void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
   std::memcpy(line, start.data(), start.size());
   std::size_t at = start.size();
   at = place(line, at, std::string_view(name, length), 26, Align::Left) + 1;
-  at = place(line, at, texts.dropTime(), 6, Align::Left) + 1;
-  at = place(line, at, texts.connectSpeed(), 10, Align::Right) + 1;
-  at = place(line, at, texts.ansiFlag(), 4, Align::Right) + 1;
-  at = place(line, at, texts.mnpFlag(), 3, Align::Right) + 1;
-  at = place(line, at, texts.callDate(), 4, Align::Left);
+  at = place(line, at, slotText(caller.dropTime), 6, Align::Left) + 1;
+  at = place(line, at, slotText(caller.connectSpeed), 10, Align::Right) + 1;
+  at = place(line, at, slotText(caller.ansiFlag), 4, Align::Right) + 1;
+  at = place(line, at, slotText(caller.mnpFlag), 3, Align::Right) + 1;
+  at = place(line, at, slotText(caller.callDate), 4, Align::Left);
   at = place(line, at, DETAIL_LINE_END, 0, Align::Left);
   out.append(line, at);
 

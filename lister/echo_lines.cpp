@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
@@ -11,32 +10,13 @@ namespace {
 constexpr char BEL = '\a';
 constexpr char ESC = '\x1b';
 
-// The bytes of a word, each one.
-constexpr std::uint64_t ONES = 0x0101010101010101;
-
-// Whether a word has a byte equal to c (a byte of the word's own, so a
-// narrower piece is passed zero-extended: its upper bytes are 0, never c).
-// The zero-byte test (v - 1s) & ~v & 0x80s is nonzero exactly when some
-// byte of v is 0, and v here is the word with c taken out of every byte.
-VANTOREL_ALWAYS_INLINE std::uint64_t hasByte(std::uint64_t word, char c) {
-  const std::uint64_t v = word ^ (ONES * static_cast<std::uint8_t>(c));
-  return (v - ONES) & ~v & (ONES * 0x80);
-}
-
-VANTOREL_ALWAYS_INLINE std::uint64_t marked(std::uint64_t word) {
-  return hasByte(word, ESC) | hasByte(word, BEL);
-}
-
-// Copies a value of at most VALUE_ROOM bytes into its room and tells
-// whether it holds no ESC and no BEL. The bytes are looked at as they pass
-// through the registers, never read back from the room just written (which
-// would wait for the stores), and the pieces hold the value's bytes only, so
-// nothing needs masking off.
-VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
-  std::uint64_t marks = 0;
-  bytes::copyShort<EchoLines::VALUE_ROOM>(room, value.data(), value.size(),
-                                          [&](std::uint64_t piece) { marks |= marked(piece); });
-  return marks == 0;
+// Copies a value of at most VALUE_ROOM bytes into its slot; true when it
+// holds no ESC and no BEL.
+bool copyPlain(std::string_view value, char* slot) {
+  if (value.empty()) return true;
+  std::memcpy(slot, value.data(), value.size());
+  return std::memchr(value.data(), ESC, value.size()) == nullptr &&
+         std::memchr(value.data(), BEL, value.size()) == nullptr;
 }
 
 }  // namespace

@@ -110,32 +110,18 @@ VANTOREL_ALWAYS_INLINE void lookOver(std::string_view text, std::size_t maxChars
   look.end = lineStart;
 }
 
-// The look built for each instruction set.
-__attribute__((flatten)) void lookPlain(std::string_view text, std::size_t maxChars,
-                                        LookAhead& look) {
-  lookOver<Plain>(text, maxChars, look);
-}
-
-__attribute__((flatten)) void lookBaseline(std::string_view text, std::size_t maxChars,
-                                           LookAhead& look) {
-  lookOver<Baseline>(text, maxChars, look);
-}
-
-#if defined(VANTOREL_HAVE_AVX2)
-VANTOREL_AVX2_TARGET __attribute__((flatten)) void lookAvx2(std::string_view text,
-                                                            std::size_t maxChars, LookAhead& look) {
-  lookOver<Avx2>(text, maxChars, look);
-}
-#endif
+struct LookOver {
+  template <class Target>
+  static VANTOREL_ALWAYS_INLINE void run(std::string_view text, std::size_t maxChars,
+                                         LookAhead& look) {
+    lookOver<Target>(text, maxChars, look);
+  }
+};
 
 }  // namespace
 
 void lookAhead(std::string_view text, std::size_t maxChars, LookAhead& look, LineScan scan) {
-#if defined(VANTOREL_HAVE_AVX2)
-  if (scan == LineScan::Avx2 && Avx2::available()) return lookAvx2(text, maxChars, look);
-#endif
-  if (scan == LineScan::Plain) return lookPlain(text, maxChars, look);
-  lookBaseline(text, maxChars, look);
+  forScan<LookOver>(scan, text, maxChars, look);
 }
 
 }  // namespace vantorel

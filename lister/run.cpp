@@ -11,7 +11,6 @@
 #include "common/files/dos_text.h"
 #include "common/files/file.h"
 #include "common/process/program_exit.h"
-#include "lister/byte_scan.h"
 #include "lister/look_ahead.h"
 
 namespace vantorel {
@@ -99,12 +98,6 @@ void passOnText(RunState& state) {
   if (++state.batchesPassedOn % WRITEBACK_BATCHES == 0) state.bulletin.startWriteback();
 }
 
-// A caller field's text for the echo, as slotText gives it.
-template <std::size_t N>
-std::string_view echoText(const char (&field)[N]) {
-  return std::string_view(field, bytes::textLength(field));
-}
-
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
   state.bulletin.abandon();
   line = line.substr(0, line.find('\0'));
@@ -130,7 +123,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
     case LineKind::SignOn:
       switch (taken.signOn) {
         case SignOnResult::CallerTaken:
-          echo.signedOn(echoText(state.caller.firstName), echoText(state.caller.lastName));
+          echo.signedOn(slotText(state.caller.firstName), slotText(state.caller.lastName));
           break;
         case SignOnResult::SpeedTaken:
           break;
@@ -141,7 +134,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
     case LineKind::ConnectDetails:
       break;
     case LineKind::CarrierDrop:
-      echo.droppedCarrier(echoText(state.caller.dropTime));
+      echo.droppedCarrier(slotText(state.caller.dropTime));
       state.pages.addDrop(state.pendingText, state.caller);
       if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
       break;
