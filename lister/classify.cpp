@@ -253,8 +253,9 @@ VANTOREL_ALWAYS_INLINE LineKind kindOf(std::string_view line, const LineFacts& f
 // Where the name starting at from ends: at the next blank, the line's
 // newline or its end.
 std::size_t nameEnd(std::string_view line, std::size_t from) {
-  const std::size_t end = line.find_first_of(" \n", from);
-  return end == NOT_FOUND ? line.size() : end;
+  std::size_t end = from;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\n') ++end;
+  return end;
 }
 
 VANTOREL_ALWAYS_INLINE SignOnResult takeSignOnFrom(std::string_view line, const LineFacts& facts,
@@ -293,8 +294,9 @@ VANTOREL_ALWAYS_INLINE SignOnResult takeSignOnFrom(std::string_view line, const 
     if (from < line.size()) {
       const std::size_t most = std::min(line.size() - from, DATE_CHARS);
       const void* const newline = std::memchr(line.data() + from, '\n', most);
-      length = newline == nullptr ? most : static_cast<std::size_t>(
-                                               static_cast<const char*>(newline) - (line.data() + from));
+      length = newline == nullptr
+                   ? most
+                   : static_cast<std::size_t>(static_cast<const char*>(newline) - (line.data() + from));
     }
     setSlot(caller.callDate, std::string_view(line.data() + from, length));
   }

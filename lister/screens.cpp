@@ -1,10 +1,10 @@
 #include "lister/screens.h"
 
-#include <cctype>
 #include <cinttypes>
 
 #include "common/process/program_exit.h"
 #include "common/formats/record.h"
+#include "common/text/ascii.h"
 #include "lister/bulletin.h"
 
 namespace vantorel {
@@ -280,7 +280,7 @@ void ListerScreens::confirmQuit() {
   k.discardTypeahead();
   k.showCursor();
   const char answer = k.getChoice("YyNn", 'Y');
-  if (std::toupper(static_cast<unsigned char>(answer)) == 'Y') restoreAndExit();
+  if (ascii::toUpper(answer) == 'Y') restoreAndExit();
   k.closeWindow();
   k.hideCursor();
   if (pointerWasShown) k.showMousePointer();
