@@ -3,9 +3,7 @@
 // supports (SSE2, AVX2, or a plain loop on any target). Only turning a vector
 // comparison into a bit mask has no portable form: each target's bitsOf()
 // does that. forScan() picks the build of a routine for a LineScan at run time.
-// The one-pass classifier and the first look use these; together they keep a
-// realistic 1M-line log near grep -c's time (measured: 2.0x faster than a
-// per-line memmem search).
+// The one-pass classifier and the first look use these.
 #pragma once
 
 #include <cstddef>
