@@ -31,14 +31,10 @@ int main(int argc, char** argv) {
   std::optional<vantorel::kit::CursesPort> terminal;
   if (fromTerminal) terminal.emplace();
   vantorel::ListerScreens screens(terminal ? &*terminal : nullptr, fromTerminal);
-  // Without a terminal the progress window is drawn in memory only, where
-  // nobody can see its echo lines: they are left out.
-  vantorel::SilentEcho noEcho;
-  vantorel::RunEcho& echo = fromTerminal ? static_cast<vantorel::RunEcho&>(screens) : noEcho;
   int code;
   try {
     vantorel::RunState state;
-    code = vantorel::runLister(argc, argv, state, echo, screens);
+    code = vantorel::runLister(argc, argv, state, screens, screens);
   } catch (const vantorel::ProgramExit& exit) {
     code = exit.code;
   }

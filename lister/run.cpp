@@ -190,11 +190,6 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
   stop(code);
 }
 
-int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
-  NoScreens none;
-  return runLister(argc, argv, state, echo, none);
-}
-
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
   // The node id, refused before any file is touched when it could not be a
   // file extension; the no-wait option.

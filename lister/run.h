@@ -41,12 +41,6 @@ class RunEcho {
   virtual void droppedCarrier(std::string_view dropTime) = 0;
 };
 
-class SilentEcho final : public RunEcho {
- public:
-  void signedOn(std::string_view, std::string_view) override {}
-  void droppedCarrier(std::string_view) override {}
-};
-
 // A log line is read in pieces of at most this many characters, its newline
 // included when it fits; each piece counts as a line of its own.
 inline constexpr std::size_t LINE_PIECE_CHARS = 499;
@@ -107,19 +101,9 @@ class RunScreens {
   virtual void closeScreens() = 0;
 };
 
-class NoScreens final : public RunScreens {
- public:
-  void startKit() override {}
-  void showScreens(const RunState&) override {}
-  void showEndWindow(const RunState&) override {}
-  void closeScreens() override {}
-};
-
 // The whole run. Returns the exit code of a normal end, or throws ProgramExit
 // for a fatal stop; the message is on standard output by then, and the earlier
 // bulletin is as it was.
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens);
-// The same without screens.
-int runLister(int argc, char** argv, RunState& state, RunEcho& echo);
 
 }  // namespace vantorel

@@ -219,11 +219,13 @@ void ListerScreens::openProgressWindow() {
 // --- the echo lines ------------------------------------------------------------
 
 void ListerScreens::signedOn(std::string_view firstName, std::string_view lastName) {
+  if (!onTerminal_) return;
   echoLines_.add(SIGN_ON_FORMAT, firstName, lastName);
   echoAdded();
 }
 
 void ListerScreens::droppedCarrier(std::string_view dropTime) {
+  if (!onTerminal_) return;
   echoLines_.add(DROP_FORMAT, dropTime);
   echoAdded();
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "lister/run.h"
+#include "lister/screens.h"
 #include "support/child_process.h"
 #include "support/expected_pages.h"
 #include "support/lister_here.h"
@@ -607,9 +608,14 @@ class ListerRunInProcess : public ListerRun {
   // Runs "vantorun 001 F" (or the arguments given) here; returns the exit code.
   int runHere(RunState& state, RecordingEcho& echo,
               std::vector<std::string> arguments = {"001", "F"}) {
-    return testing::runListerHere(tree_, std::move(arguments), [&](int argc, char** argv) {
-      return runLister(argc, argv, state, echo);
-    });
+    // The screens as a run without a terminal has them: drawn in memory.
+    ListerScreens screens(nullptr, false);
+    const int code =
+        testing::runListerHere(tree_, std::move(arguments), [&](int argc, char** argv) {
+          return runLister(argc, argv, state, echo, screens);
+        });
+    screens.finish();
+    return code;
   }
 };
 
