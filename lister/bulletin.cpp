@@ -13,8 +13,8 @@ constexpr std::size_t BOX_INSIDE = 73;
 constexpr std::string_view NEWLINE = "\r\n";
 constexpr std::string_view COLUMN_HEADING =
     " Dropping Name               Time      Connect  ANSI MNP  Date @07@";
-// Room of the joined "first last" name column.
-constexpr std::size_t NAME_COLUMN_ROOM = 29;
+// Maximum length of the joined "first last" name column.
+constexpr std::size_t MAX_NAME_CHARS = 29;
 
 // printf's %Ns: the value is never cut, only padded on the left.
 void padLeft(std::string& out, std::string_view text, std::size_t width) {
@@ -29,28 +29,28 @@ void appendBoxLine(std::string& out, char left, char right) {
   out.append("@07@");
 }
 
-// A detail line is built in a buffer of its own. The texts are never cut,
-// only padded, and each is bounded by the slot it comes from (slotText never
-// reads past it), so the longest line there can be fits.
+// A detail line is built in a stack buffer. Values are padded, never cut, and
+// each is bounded by its slot (slotText never reads past it), so the longest
+// possible line fits.
 constexpr std::string_view DETAIL_LINE_END = " @07@    \r\n";
-constexpr std::size_t widest(std::size_t room, std::size_t width) {
-  return room > width ? room : width;
+constexpr std::size_t widest(std::size_t slotSize, std::size_t width) {
+  return slotSize > width ? slotSize : width;
 }
-constexpr std::size_t DETAIL_LINE_ROOM = 128;
-static_assert(2 * widest(sizeof ConfigRecord{}.detail1Code, 6) + 6 + widest(NAME_COLUMN_ROOM, 26) +
+constexpr std::size_t DETAIL_LINE_BUFFER = 128;
+static_assert(2 * widest(sizeof ConfigRecord{}.detail1Code, 6) + 6 + widest(MAX_NAME_CHARS, 26) +
                   1 +
                   widest(sizeof CallerInfo{}.dropTime, 6) + 1 +
                   widest(sizeof CallerInfo{}.connectSpeed, 10) + 1 +
                   widest(sizeof CallerInfo{}.ansiFlag, 4) + 1 +
                   widest(sizeof CallerInfo{}.mnpFlag, 3) + 1 +
                   widest(sizeof CallerInfo{}.callDate, 4) + DETAIL_LINE_END.size() <=
-              DETAIL_LINE_ROOM);
+              DETAIL_LINE_BUFFER);
 
 enum class Align { Left, Right };
 
-// Puts text into a field of at least width places on a line of blanks, against
-// the field's left edge (printf's %-Ns) or its right edge (%Ns). Returns where
-// the field ends.
+// Writes text into a field at least width characters wide on a blank line,
+// left-aligned (printf's %-Ns) or right-aligned (%Ns). Returns the offset
+// after the field.
 std::size_t place(char* line, std::size_t at, std::string_view text, std::size_t width,
                   Align align) {
   const std::size_t pad = align == Align::Right && text.size() < width ? width - text.size() : 0;
@@ -69,8 +69,8 @@ std::string dosText(std::string_view text) {
   return dos;
 }
 
-// A code of the record as the pages use it: kept in a slot of its own size,
-// so a code that fills its slot loses its last character.
+// A record @-code as the pages use it: copied to a slot of the same size, so
+// a code that fills its slot loses its last character.
 template <std::size_t N>
 std::string_view codeOf(const char (&slot)[N]) {
   return slotText(slot).substr(0, N - 1);
@@ -146,7 +146,7 @@ void BulletinWriter::begin(std::string& out, const ConfigRecord& record) {
   nextColour_ = 0;
   laterHeader_ = dosText(pageHeader(record, false));
   footer_ = dosText(pageFooter(record));
-  // The colours go first, second, third, and so on in turn.
+  // The colours cycle: first, second, third, first, ...
   detailStart_[0] = detailStart(slotText(record.detail1Code));
   detailStart_[1] = detailStart(slotText(record.detail2Code));
   detailStart_[2] = detailStart(slotText(record.detail3Code));
@@ -177,11 +177,11 @@ void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
   std::memcpy(name, first.data(), first.size());
   name[first.size()] = ' ';
   std::memcpy(name + first.size() + 1, last.data(), last.size());
-  const std::size_t length = std::min(first.size() + 1 + last.size(), NAME_COLUMN_ROOM);
+  const std::size_t length = std::min(first.size() + 1 + last.size(), MAX_NAME_CHARS);
 
-  // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n", built on a line of blanks
-  // and added to the page at once.
-  char line[DETAIL_LINE_ROOM];
+  // "%-6s %4s %-26s %-6s %10s %4s %3s %-4s %-8s\n", filled into a blank
+  // line and appended with one call.
+  char line[DETAIL_LINE_BUFFER];
   std::memset(line, ' ', sizeof line);
   std::memcpy(line, start.data(), start.size());
   std::size_t at = start.size();

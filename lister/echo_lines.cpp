@@ -10,8 +10,8 @@ namespace {
 constexpr char BEL = '\a';
 constexpr char ESC = '\x1b';
 
-// Copies a value of at most VALUE_ROOM bytes into its slot; true when it
-// holds no ESC and no BEL.
+// Copies a value of at most MAX_VALUE_BYTES bytes to slot; true when it
+// contains neither ESC nor BEL.
 bool copyPlain(std::string_view value, char* slot) {
   if (value.empty()) return true;
   std::memcpy(slot, value.data(), value.size());
@@ -24,8 +24,8 @@ bool copyPlain(std::string_view value, char* slot) {
 void EchoLines::start(kit::Kit& kit) {
   kit_ = &kit;
   keep_ = static_cast<std::size_t>(2 * std::max(kit.insideRows(), 1) - 1);
-  // One slot more than the lines kept: the next line is copied into it before
-  // it is known to be kept.
+  // One entry more than keep_: a line is copied in before it is known
+  // whether it can be kept or must be printed at once.
   ring_.assign(keep_ + 1, Line{});
   first_ = next_ = count_ = 0;
 }
@@ -40,10 +40,9 @@ void EchoLines::appendText(const Format& format, std::string_view first, std::st
 
 void EchoLines::add(const Format& format, std::string_view first, std::string_view second) {
   Line& line = ring_[next_];
-  bool plain = first.size() <= VALUE_ROOM && second.size() <= VALUE_ROOM;
+  bool plain = first.size() <= MAX_VALUE_BYTES && second.size() <= MAX_VALUE_BYTES;
   if (plain) {
-    // Both values are copied whatever the first one holds: the check is
-    // cheaper done on both than branched on between them.
+    // Both values are copied and checked without a branch between them.
     const bool firstPlain = copyPlain(first, line.values[0]);
     const bool secondPlain = copyPlain(second, line.values[1]);
     plain = firstPlain && secondPlain;
@@ -56,13 +55,14 @@ void EchoLines::add(const Format& format, std::string_view first, std::string_vi
     return;
   }
   line.format = &format;
+  // Both sizes are at most MAX_VALUE_BYTES, checked above.
   line.lengths[0] = static_cast<std::uint8_t>(first.size());
   line.lengths[1] = static_cast<std::uint8_t>(second.size());
   if (++next_ == ring_.size()) next_ = 0;
   if (count_ < keep_) {
     ++count_;
   } else if (++first_ == ring_.size()) {
-    // The oldest line gives way: the lines after it scroll it out of sight.
+    // Drop the oldest line: the later ones have scrolled it out of the window.
     first_ = 0;
   }
 }

@@ -16,12 +16,12 @@
 namespace vantorel {
 namespace {
 
-// Bulletin text is handed to the file's writer in batches of about this size,
-// each big enough to go to the file at once.
+// Bulletin text is passed to the DosTextWriter in batches of about one of
+// its blocks.
 constexpr std::size_t PENDING_TEXT_BATCH = DosTextWriter::BLOCK_SIZE;
 // About every 256 KiB of bulletin text.
 constexpr std::int64_t WRITEBACK_BATCHES = 4;
-constexpr std::size_t NODE_ID_ROOM = 3;
+constexpr std::size_t MAX_NODE_ID_CHARS = 3;
 
 [[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
 
@@ -36,10 +36,10 @@ constexpr std::size_t NODE_ID_ROOM = 3;
   stop(ListerExit::Failed);
 }
 
-// The node id becomes a file extension, so it must not be able to name
-// another directory, and it has room for three characters.
+// The node id becomes a file extension, so it must not contain a path
+// separator, and it has at most three characters.
 bool usableNodeId(std::string_view id) {
-  return !id.empty() && id.size() <= NODE_ID_ROOM && id.find_first_of("/\\") == std::string_view::npos &&
+  return !id.empty() && id.size() <= MAX_NODE_ID_CHARS && id.find_first_of("/\\") == std::string_view::npos &&
          id.find('\0') == std::string_view::npos;
 }
 
@@ -87,9 +87,8 @@ void openBulletin(RunState& state) {
   }
 }
 
-// Hands the bulletin text built so far to the file's writer. Every few
-// batches the disk is asked to start on them, so that the sync at the end has
-// little left to wait for.
+// Passes the bulletin text built so far to the writer. Every few batches it
+// starts writeback, so that the final fsync has little left to wait for.
 void passOnText(RunState& state) {
   DosTextWriter& writer = state.bulletin.writer();
   writer.writeRaw(state.pendingText);  // DOS text already
@@ -103,8 +102,9 @@ void passOnText(RunState& state) {
   line = line.substr(0, line.find('\0'));
   std::fputs("Could not figure out ", stdout);
   // The line comes from a caller's sign-on: its control bytes would reach
-  // the sysop's terminal as commands (a title, a cleared screen, a lone CR
-  // over this message), so each is shown as '?'; the line's end stays.
+  // the sysop's terminal as escape sequences (a title, a cleared screen, a
+  // CR overwriting this message), so each is printed as '?'; the final LF
+  // is kept.
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
     std::fputc((byte < 0x20 && c != '\n') || byte == 0x7F ? '?' : byte, stdout);
@@ -113,11 +113,10 @@ void passOnText(RunState& state) {
   stop(ListerExit::Failed);
 }
 
-// One line of the log: classified, taken from, and acted on by its kind.
-// The line lies where the reader holds it, with the bytes that follow.
+// Classifies one log line, takes its caller fields and acts on its kind. The
+// line points into the reader's buffer, which stays readable past its end.
 void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
-  // A NUL byte in the log ends the line, as it ends a C string; the
-  // classifier sees to that.
+  // A NUL byte ends the line, as in a C string; the classifier handles it.
   const LineTaken taken = classifyAndTake(line, state.caller);
   switch (taken.kind) {
     case LineKind::SignOn:
@@ -143,10 +142,9 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
   }
 }
 
-// Every line of the log, classified, and a detail line per drop.
-// Most lines are of no interest: a look over what the reader holds finds
-// them many at a time, and they are only counted. The others are classified
-// where the reader holds them, never copied.
+// Reads the whole log and writes a detail line per drop. The look-ahead
+// counts the plain lines in bulk; the others are classified in place in the
+// reader's buffer, without a copy.
 void readActivityLog(RunState& state, RunEcho& echo) {
   DosTextReader reader(state.logFd);
   feedLines(reader, LINE_PIECE_CHARS, state.linesRead,
@@ -159,7 +157,8 @@ void readActivityLog(RunState& state, RunEcho& echo) {
   }
 }
 
-// The configuration file, then the activity log; the bulletin is in place.
+// Closes the configuration file and the activity log (the bulletin is
+// already committed).
 void closeFiles(RunState& state) {
   if (state.configFile != nullptr) std::fclose(state.configFile);
   state.configFile = nullptr;
@@ -217,18 +216,18 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens&
 
     readActivityLog(state, echo);
 
-    // The last page, then the new bulletin takes the old one's place.
+    // The last page, then the new bulletin is renamed over the old one.
     state.pages.finish(state.pendingText);
     passOnText(state);
     if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
 
-    // The end window and its pause; then the files close, the windows close
-    // and the screen is as the kit's start found it.
+    // The end window and its pause; then the files and windows are closed
+    // and the screen restored as startKit() saved it.
     screens.showEndWindow(state);
     closeFiles(state);
     screens.closeScreens();
   } catch (const std::bad_alloc&) {
-    // Out of memory anywhere in the run: the old bulletin stays.
+    // Out of memory anywhere in the run: the old bulletin is kept.
     state.bulletin.abandon();
     errorExit(ListerExit::OutOfMemory);
   }
