@@ -166,7 +166,7 @@ std::string pageHeader(const ConfigRecord& record, bool firstPage) {
 }
 
 // The most the sysop credit of a footer keeps.
-constexpr std::size_t SYSOP_LINE_ROOM = 59;
+constexpr std::size_t MAX_SYSOP_LINE_CHARS = 59;
 
 // The page footer with LF line ends; the sysop names are already trimmed.
 std::string pageFooter(const ConfigRecord& record) {
@@ -181,7 +181,7 @@ std::string pageFooter(const ConfigRecord& record) {
   out.push_back(' ');
   out.append(MAKER_PHONE);
   out.append("   ");
-  out.append(std::string_view(sysopLine).substr(0, SYSOP_LINE_ROOM));
+  out.append(std::string_view(sysopLine).substr(0, MAX_SYSOP_LINE_CHARS));
   out.append(" \n");
   return out;
 }
