@@ -15,6 +15,16 @@ namespace {
 
 using vantorel::CallerInfo;
 
+// A line copied with the bytes classifyAndTake may read past its end.
+struct Held {
+  explicit Held(const std::string& line)
+      : text(line + std::string(vantorel::DosTextReader::READABLE_PAST_END, '\0')),
+        size(line.size()) {}
+  std::string_view view() const { return std::string_view(text.data(), size); }
+  std::string text;
+  std::size_t size;
+};
+
 // One call as it stands in a log: most lines are of no interest.
 const std::vector<std::string> CALL_LINES = {
     "14:02 Incoming call at 2400 bps\n",
@@ -32,10 +42,12 @@ const std::vector<std::string> CALL_LINES = {
 };
 
 void classifyTypicalCall(benchmark::State& state) {
+  std::vector<Held> lines;
+  for (const std::string& line : CALL_LINES) lines.emplace_back(line);
   CallerInfo caller{};
   for (auto _ : state) {
-    for (const std::string& line : CALL_LINES) {
-      benchmark::DoNotOptimize(vantorel::classifyLine(line, caller));
+    for (const Held& line : lines) {
+      benchmark::DoNotOptimize(vantorel::classifyAndTake(line.view(), caller));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(CALL_LINES.size()));
@@ -43,18 +55,18 @@ void classifyTypicalCall(benchmark::State& state) {
 BENCHMARK(classifyTypicalCall);
 
 void classifyLineOfNoInterest(benchmark::State& state) {
-  const std::string line = "14:05 Downloaded PKZ204G.EXE (Zmodem) 202574 bytes\n";
+  const Held line("14:05 Downloaded PKZ204G.EXE (Zmodem) 202574 bytes\n");
   CallerInfo caller{};
-  for (auto _ : state) benchmark::DoNotOptimize(vantorel::classifyLine(line, caller));
+  for (auto _ : state) benchmark::DoNotOptimize(vantorel::classifyAndTake(line.view(), caller));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(classifyLineOfNoInterest);
 
 void classifyLongLine(benchmark::State& state) {
-  const std::string line = "14:05 " + std::string(492, 'x') + "\n";
+  const Held line("14:05 " + std::string(492, 'x') + "\n");
   CallerInfo caller{};
-  for (auto _ : state) benchmark::DoNotOptimize(vantorel::classifyLine(line, caller));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(vantorel::classifyAndTake(line.view(), caller));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size));
 }
 BENCHMARK(classifyLongLine);
 
@@ -85,14 +97,6 @@ void lookAheadOverABlock(benchmark::State& state) {
 // 0 Plain, 1 Baseline, 2 Avx2
 BENCHMARK(lookAheadOverABlock)->ArgName("scan")->Arg(0)->Arg(1)->Arg(2);
 
-void takeSignOn(benchmark::State& state) {
-  const std::string line = "14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n";
-  CallerInfo caller{};
-  for (auto _ : state) benchmark::DoNotOptimize(vantorel::takeSignOn(line, caller));
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(takeSignOn);
-
 // Each kind of line the loop hands over, classified and taken as the run
 // takes it: in one pass, where the reader holds it, with the bytes after it.
 void classifyAndTake(benchmark::State& state) {
@@ -116,8 +120,8 @@ void writeDropLine(benchmark::State& state) {
   vantorel::setSlot(record.detail3Code, "@0B@");
   vantorel::setSlot(record.bbsName, "YOUR BBS NAME           ");
   CallerInfo caller{};
-  vantorel::takeSignOn("14:02 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\n", caller);
-  vantorel::classifyLine("14:31 DROPPING CARRIER\n", caller);
+  vantorel::classifyAndTake(Held(CALL_LINES[1]).view(), caller);
+  vantorel::classifyAndTake(Held(CALL_LINES[11]).view(), caller);
   std::string out;
   out.reserve(64 * 1024);
   vantorel::BulletinWriter writer;

@@ -6,16 +6,16 @@
 //      <header>║ The list of Carrier Droppings for <bbsName> Node <node>    ║@07@
 //      <header>╚═══ ... ═══╝@07@
 //         <heading> Dropping Name   Time   Connect  ANSI MNP  Date @07@
-//   18 lines: one detail line per dropped carrier, in the three detail colours
-//             in turn, then empty lines to fill the page
+//   18 lines: one detail line per dropped carrier, cycling through the three
+//             detail colours, then empty lines to fill the page
 //   @08@ MARBLEOX PRODUCTIONS <phone>   <sysopLine>
 // The first header of a run differs from the later ones in two blanks: one
 // after its top box line, and six (not seven) before its column heading.
 //
-// The writers append DOS text to a string, ready for the file as it stands:
-// every line ends in CR LF, and so does every LF the record's texts hold (as a
-// text writer turning each LF into CR LF would have it). The parts that are
-// the same on every page are built once, in begin().
+// The writers append DOS text to a string, to be written to the file as is:
+// every line ends in CR LF, and every LF inside the record's texts becomes CR
+// LF too, as a DOS text-mode write would produce. The parts common to every
+// page are built once, in begin().
 #pragma once
 
 #include <string>
@@ -44,9 +44,9 @@ inline constexpr char BOX_VERTICAL = '\xBA';
 inline constexpr char BOX_BOTTOM_LEFT = '\xC8';
 inline constexpr char BOX_BOTTOM_RIGHT = '\xBC';
 
-// Writes a run's pages and keeps their rules: the first header, a detail line
-// per drop in the three colours in turn, a page break after the 18th line of
-// a page, and the last page filled and closed.
+// Formats a run's pages: the first header, one detail line per drop cycling
+// through the three colours, a page break after a page's 18th detail line,
+// and the last page padded and closed with its footer.
 class BulletinWriter {
  public:
   // Takes the record (its sysop names already trimmed) and writes the first
@@ -61,11 +61,11 @@ class BulletinWriter {
 
  private:
   int pageLines_ = 0;  // lines counted on the current page
-  std::size_t nextColour_ = 0;  // the detail colour of the next drop: 0, 1, 2 in turn
+  std::size_t nextColour_ = 0;  // detail colour of the next drop: 0, 1, 2, 0, ...
   std::string laterHeader_;  // the header of every page but the first
   std::string footer_;
-  // The start of a detail line in each of the three colours: the code in its
-  // column and the empty column after it.
+  // The prefix of a detail line in each of the three colours: the @-code in
+  // its column and the empty column after it.
   std::string detailStart_[3];
 
   void writeDropLine(std::string& out, const CallerInfo& caller);

@@ -1,24 +1,24 @@
-// The bulletin file, written so that the BBS never shows a broken one.
+// Atomic replacement of the bulletin file, so the BBS never shows a partial one.
 //
-// The new bulletin is written to a file of its own beside the old one and
-// renamed over it only when the whole run has succeeded; until then the old
-// bulletin stays as it was. Where the file system allows it the new file has
-// no name until it is complete, so a run that ends in any way short of
-// commit(), killed included, leaves nothing behind; elsewhere it is the hidden
-// ".NAME.new-xxxxxx", removed by every way out that can run code (every signal
-// that ends the process included), and a later run removes one that a killed
-// run left. In append mode the new file starts with the old file's bytes.
+// The new bulletin is written to a temporary file in the same directory and
+// renamed over the old one only after the whole run succeeded; until then the
+// old file is unchanged. Where the file system supports O_TMPFILE the new file
+// is unnamed until commit(), so a run that ends any other way, SIGKILL
+// included, leaves nothing behind; otherwise it is the hidden
+// ".NAME.new-xxxxxx", unlinked on every exit path that can run code
+// (terminating signals included), and a later run removes one left by a
+// killed run. In append mode the new file starts with a copy of the old one.
 //
-// Runs on the same bulletin take turns: each holds a lock on the hidden
-// ".NAME.lock" beside it from open() to the rename, and a second run waits
-// there, then starts from what the first one left.
+// Runs on the same bulletin serialise on an flock(2) of the hidden
+// ".NAME.lock" in the same directory, held from open() to the rename; a second
+// run blocks there and then starts from the file the first one committed.
 //
-// The old file's permissions carry over (and its owner, where the run may set
-// it); a bulletin that did not exist gets 0666 less the umask, as a plain
-// create would. Symbolic links are followed, so the file a link names is
-// written and the link stays, also when that file does not exist yet. A
-// target that is not a regular file (a device or a pipe) cannot be replaced
-// and is written directly; a pipe that nobody reads is refused.
+// The old file's mode carries over (and its owner, where the process may
+// chown); a new bulletin gets 0666 & ~umask, as open(O_CREAT) would. Symbolic
+// links are followed, so the link's target is replaced and the link kept, also
+// when the target does not exist yet. A target that is not a regular file (a
+// device or a FIFO) cannot be replaced and is written in place; a FIFO with no
+// reader is refused.
 #pragma once
 
 #include <memory>
@@ -43,9 +43,9 @@ class BulletinFile {
   // Abandons a file that was not committed.
   ~BulletinFile();
 
-  // Where the new content is written until commit(): an unnamed file where
-  // the file system allows it, or always a named one (as on a file system
-  // without unnamed files; tests take that way on purpose).
+  // Where the new content is written until commit(): an O_TMPFILE file where
+  // supported, or always a named temporary file (the fallback for file
+  // systems without O_TMPFILE; tests select it explicitly).
   enum class NewFile { UnnamedWherePossible, Named };
 
   // Opens the bulletin at a host path, for appending or for replacing. On a
@@ -56,8 +56,8 @@ class BulletinFile {
   // The text writer of the new content (valid between open and commit).
   DosTextWriter& writer() { return *writer_; }
 
-  // Asks the system to start writing what has been written so far to the
-  // disk, so that commit() has less to wait for.
+  // Starts asynchronous writeback (sync_file_range) of the data written so
+  // far, so that the fsync in commit() has less to wait for.
   void startWriteback();
 
   // Flushes, syncs and closes the new file and renames it over the old one.
@@ -78,11 +78,11 @@ class BulletinFile {
   bool linkIn();
   void closeFile();
 
-  std::string targetPath_;  // the file written, links followed
-  std::string tempPath_;    // the new file's name while it has one
+  std::string targetPath_;  // the bulletin, symbolic links resolved
+  std::string tempPath_;    // the temporary file's name, while it has one
   signals::CleanupId tempCleanup_ = 0;  // removes tempPath_ on a terminating signal
   int fd_ = -1;
-  int lockFd_ = -1;         // the lock on the bulletin, held until the rename
+  int lockFd_ = -1;         // the lock file, flock()ed until the rename
   bool replacing_ = false;  // the new file is renamed over the old one
   std::unique_ptr<DosTextWriter> writer_;
   int error_ = 0;

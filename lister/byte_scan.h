@@ -1,17 +1,17 @@
-// Bytes looked at many at a time, written once for every instruction set.
-//
-// The scans of the read loop and the classifier compare a stretch of text
-// with a byte, or two neighbouring stretches with two bytes, and want the
-// places that match as the bits of a number. They are written with the
-// compiler's vector types, which it builds for whatever the target has (two
-// SSE2 registers for 32 bytes, one AVX2 register, NEON, or plain bytes). Only
-// turning a comparison into bits has no portable form; bitsOf() does that for
-// each instruction set, the one place where an instruction set is named.
+// Byte comparisons over 16 or 32 bytes at a time, written once with the
+// compiler's vector types and built for each instruction set the read loop
+// supports (SSE2, AVX2, or a plain loop on any target). Only turning a vector
+// comparison into a bit mask has no portable form: each target's bitsOf()
+// does that. forScan() picks the build of a routine for a LineScan at run time.
+// The one-pass classifier and the first look use these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "lister/line_scan.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -20,8 +20,7 @@
 #include <sys/platform/x86.h>
 #endif
 
-// Vectors wider than the baseline's registers are only ever used inside code
-// built for an instruction set that has them.
+// A 32-byte vector is only passed between functions built for AVX2.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -30,7 +29,7 @@ namespace vantorel::bytes {
 
 template <std::size_t N>
 using Bytes __attribute__((vector_size(N))) = std::uint8_t;
-// What comparing two of them gives: 0xFF where they match, 0 elsewhere.
+// The result of comparing two Bytes: 0xFF where equal, 0 elsewhere.
 template <std::size_t N>
 using Matches __attribute__((vector_size(N))) = std::int8_t;
 
@@ -48,65 +47,7 @@ VANTOREL_ALWAYS_INLINE Matches<N> is(Bytes<N> v, char c) {
   return reinterpret_cast<Matches<N>>(v == static_cast<std::uint8_t>(c));
 }
 
-// Copies n bytes, at most MAX (32 at most), as pieces of a fixed size that
-// may overlap: two of 4 or 8 bytes, or four of 8 bytes for 16 and more. The
-// compiler turns each into a load and a store: no loop over the bytes and no
-// library call, for the short texts of a line. Copies wider than MAX are not
-// even built. Each piece passes through a register on its way, and seen(piece)
-// is called with it as a number (one narrower than 8 bytes zero-extended), so
-// that a caller can look at the bytes without reading them back from where
-// they were just stored.
-struct NothingSeen {
-  VANTOREL_ALWAYS_INLINE void operator()(std::uint64_t) const {}
-};
-
-template <class Word, class Seen>
-VANTOREL_ALWAYS_INLINE void copyWord(char* to, const char* from, Seen& seen) {
-  Word word;
-  std::memcpy(&word, from, sizeof word);
-  std::memcpy(to, &word, sizeof word);
-  seen(std::uint64_t{word});
-}
-
-template <std::size_t MAX, class Seen = NothingSeen>
-VANTOREL_ALWAYS_INLINE void copyShort(char* to, const char* from, std::size_t n,
-                                      Seen&& seen = {}) {
-  static_assert(MAX <= 32);
-  if constexpr (MAX >= 16) {
-    if (n >= 16) {
-      copyWord<std::uint64_t>(to, from, seen);
-      copyWord<std::uint64_t>(to + 8, from + 8, seen);
-      copyWord<std::uint64_t>(to + n - 16, from + n - 16, seen);
-      copyWord<std::uint64_t>(to + n - 8, from + n - 8, seen);
-      return;
-    }
-  }
-  if constexpr (MAX >= 8) {
-    if (n >= 8) {
-      copyWord<std::uint64_t>(to, from, seen);
-      copyWord<std::uint64_t>(to + n - 8, from + n - 8, seen);
-      return;
-    }
-  }
-  if constexpr (MAX >= 4) {
-    if (n >= 4) {
-      copyWord<std::uint32_t>(to, from, seen);
-      copyWord<std::uint32_t>(to + n - 4, from + n - 4, seen);
-      return;
-    }
-  }
-  if (n > 0) {
-    const auto first = static_cast<std::uint8_t>(from[0]);
-    const auto middle = static_cast<std::uint8_t>(from[n / 2]);
-    const auto last = static_cast<std::uint8_t>(from[n - 1]);
-    to[0] = static_cast<char>(first);
-    to[n / 2] = static_cast<char>(middle);
-    to[n - 1] = static_cast<char>(last);
-    seen(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16);
-  }
-}
-
-// The plain form, for any target: bit i for byte i.
+// Bit i set where byte i matched, for any target.
 template <std::size_t N>
 VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {
   static_assert(N <= 64);
@@ -115,17 +56,12 @@ VANTOREL_ALWAYS_INLINE std::uint64_t bitsOfAnyTarget(const Matches<N>& m) {
   return bits;
 }
 
-// The instruction sets the scans are built for. Each names how it turns the
-// matches of its WIDTH bytes into bits; scans take it as a template argument,
-// and their entry points are built with its target attribute. A wide vector
-// is handed to bitsOf() by reference: code built for different instruction
-// sets passes vectors in different registers, and a call between them that
-// the compiler does not inline (an unoptimised build) must still agree.
-//   WIDTH       bytes compared at once: the width of its vector registers
-//   bitsOf(m)   the matches of WIDTH bytes as bits
+// The targets. Each has WIDTH, the bytes compared at once, and bitsOf(m), the
+// mask of a comparison. bitsOf takes a wide vector by reference because
+// functions built for different targets pass vectors in different registers,
+// and an unoptimised build may not inline the call.
 
-// The form every machine can run, bits gathered one by one; what Baseline is
-// where no vector unit is known. Built everywhere, so that tests cover it.
+// Portable; built everywhere so that the tests cover it on every machine.
 struct Plain {
   static constexpr std::size_t WIDTH = 16;
   static VANTOREL_ALWAYS_INLINE std::uint64_t bitsOf(const Matches<WIDTH>& m) {
@@ -145,8 +81,8 @@ struct Baseline {
   }
 };
 
-// (Clang will not pass a 32-byte vector into code built without AVX, as the
-// scans' templates are; with it the baseline serves.)
+// Clang does not pass a 32-byte vector into functions built without AVX, as
+// the templates are; there the baseline is used.
 #if defined(__x86_64__) && !defined(__clang__)
 #define VANTOREL_HAVE_AVX2 1
 #define VANTOREL_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
@@ -155,10 +91,8 @@ struct Avx2 {
   VANTOREL_AVX2_TARGET static std::uint64_t bitsOf(const Matches<WIDTH>& m) {
     return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(m)));
   }
-  // Asked of the C library, which found the processor's features as the
-  // program was loaded (the compiler's own check would ask the processor
-  // again at every start, and each question costs microseconds in a virtual
-  // machine).
+  // glibc's feature bits, read once at load time; __builtin_cpu_supports
+  // would run CPUID again, which is slow in a virtual machine.
   static bool available() {
     static const bool have =
         CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
@@ -167,23 +101,33 @@ struct Avx2 {
 };
 #endif
 
-// The length of the text in a field of N bytes, as strnlen(field, N) gives
-// it: for the fields of a caller, found with at most two overlapping loads of
-// sixteen bytes instead of a library call.
-template <std::size_t N>
-VANTOREL_ALWAYS_INLINE std::size_t textLength(const char (&field)[N]) {
-  constexpr std::size_t W = Baseline::WIDTH;
-  if constexpr (N < W) {
-    std::size_t length = 0;
-    while (length < N && field[length] != '\0') ++length;
-    return length;
-  } else {
-    static_assert(N <= 2 * W);
-    const std::uint64_t nuls = Baseline::bitsOf(is<W>(load<W>(field), '\0')) |
-                               Baseline::bitsOf(is<W>(load<W>(field + N - W), '\0')) << (N - W) |
-                               std::uint64_t{1} << N;
-    return static_cast<std::size_t>(__builtin_ctzll(nuls));
+// Kernel::run<Target>(args...) built once per target, each build flattened so
+// that the whole scan is compiled for that target.
+template <class Kernel, class... Args>
+__attribute__((flatten)) auto runPlain(Args&&... args) {
+  return Kernel::template run<Plain>(std::forward<Args>(args)...);
+}
+template <class Kernel, class... Args>
+__attribute__((flatten)) auto runBaseline(Args&&... args) {
+  return Kernel::template run<Baseline>(std::forward<Args>(args)...);
+}
+#if defined(VANTOREL_HAVE_AVX2)
+template <class Kernel, class... Args>
+VANTOREL_AVX2_TARGET __attribute__((flatten)) auto runAvx2(Args&&... args) {
+  return Kernel::template run<Avx2>(std::forward<Args>(args)...);
+}
+#endif
+
+// Runs the build for scan; one the machine lacks runs as Baseline.
+template <class Kernel, class... Args>
+VANTOREL_ALWAYS_INLINE auto forScan(LineScan scan, Args&&... args) {
+#if defined(VANTOREL_HAVE_AVX2)
+  if (scan == LineScan::Avx2 && Avx2::available()) {
+    return runAvx2<Kernel>(std::forward<Args>(args)...);
   }
+#endif
+  if (scan == LineScan::Plain) return runPlain<Kernel>(std::forward<Args>(args)...);
+  return runBaseline<Kernel>(std::forward<Args>(args)...);
 }
 
 }  // namespace vantorel::bytes

@@ -34,7 +34,7 @@ enum class LineKind : int {
 
 // The caller fields carried from line to line; each changes only when a line
 // carries it, so a field keeps an earlier caller's value until then. Every
-// field is NUL-terminated text within its room.
+// field is NUL-terminated text within its slot.
 struct CallerInfo {
   char firstName[16];     // 15 characters
   char lastName[26];      // 25 characters
@@ -45,36 +45,25 @@ struct CallerInfo {
   char dropTime[6];       // the first 5 characters of the drop line
 };
 
-// Each of the three passes over the line once, the given way (the best the
-// machine has unless a test asks for another).
-
-// Sorts one line. For a carrier drop it also sets dropTime.
-LineKind classifyLine(std::string_view line, CallerInfo& caller, LineScan scan = bestLineScan());
-
 enum class SignOnResult {
   SpeedTaken,         // the speed only: the line has no "[" in its first 80
   CallerTaken,        // speed, names and (when there is a comma) the date
   CouldNotFigureOut,  // neither a speed nor "locally": the run cannot go on
 };
 
-// Takes the speed, and when the line has its "[" the names and the date, from
-// a sign-on line. The run echoes the names for CallerTaken and stops for
-// CouldNotFigureOut; nothing here prints or ends the program.
-SignOnResult takeSignOn(std::string_view line, CallerInfo& caller, LineScan scan = bestLineScan());
-
-// Sets mnpFlag and ansiFlag from a connect-details line.
-void takeConnectDetails(std::string_view line, CallerInfo& caller, LineScan scan = bestLineScan());
-
-// The read loop's form of the three: the line is sorted and, by its kind,
-// taken from, exactly as classifyLine followed by takeSignOn or
-// takeConnectDetails would, in one pass over it and without a copy. The
-// DosTextReader::READABLE_PAST_END bytes after the line must be readable, as
-// they are after every line the reader hands out; they are never taken as
-// part of the line.
 struct LineTaken {
   LineKind kind;
-  SignOnResult signOn;  // what takeSignOn gave, for a SignOn line
+  SignOnResult signOn;  // for a SignOn line; SpeedTaken otherwise
 };
+
+// Sorts one line and takes the caller fields its kind carries: for a sign-on
+// the speed and, with its "[", the names and the date; for connect details
+// mnpFlag and ansiFlag; for a carrier drop dropTime. One pass over the line,
+// with no copy. The DosTextReader::READABLE_PAST_END bytes after the line
+// must be readable, as they are after every line the reader hands out; they
+// are never taken as part of the line. Nothing here prints or ends the
+// program: the run echoes the names for CallerTaken and stops for
+// CouldNotFigureOut.
 LineTaken classifyAndTake(std::string_view line, CallerInfo& caller,
                           LineScan scan = bestLineScan());
 

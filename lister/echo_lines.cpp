@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lister/byte_scan.h"
 
 namespace vantorel {
 namespace {
@@ -11,32 +10,13 @@ namespace {
 constexpr char BEL = '\a';
 constexpr char ESC = '\x1b';
 
-// The bytes of a word, each one.
-constexpr std::uint64_t ONES = 0x0101010101010101;
-
-// Whether a word has a byte equal to c (a byte of the word's own, so a
-// narrower piece is passed zero-extended: its upper bytes are 0, never c).
-// The zero-byte test (v - 1s) & ~v & 0x80s is nonzero exactly when some
-// byte of v is 0, and v here is the word with c taken out of every byte.
-VANTOREL_ALWAYS_INLINE std::uint64_t hasByte(std::uint64_t word, char c) {
-  const std::uint64_t v = word ^ (ONES * static_cast<std::uint8_t>(c));
-  return (v - ONES) & ~v & (ONES * 0x80);
-}
-
-VANTOREL_ALWAYS_INLINE std::uint64_t marked(std::uint64_t word) {
-  return hasByte(word, ESC) | hasByte(word, BEL);
-}
-
-// Copies a value of at most VALUE_ROOM bytes into its room and tells
-// whether it holds no ESC and no BEL. The bytes are looked at as they pass
-// through the registers, never read back from the room just written (which
-// would wait for the stores), and the pieces hold the value's bytes only, so
-// nothing needs masking off.
-VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
-  std::uint64_t marks = 0;
-  bytes::copyShort<EchoLines::VALUE_ROOM>(room, value.data(), value.size(),
-                                          [&](std::uint64_t piece) { marks |= marked(piece); });
-  return marks == 0;
+// Copies a value of at most MAX_VALUE_BYTES bytes to slot; true when it
+// contains neither ESC nor BEL.
+bool copyPlain(std::string_view value, char* slot) {
+  if (value.empty()) return true;
+  std::memcpy(slot, value.data(), value.size());
+  return std::memchr(value.data(), ESC, value.size()) == nullptr &&
+         std::memchr(value.data(), BEL, value.size()) == nullptr;
 }
 
 }  // namespace
@@ -44,8 +24,8 @@ VANTOREL_ALWAYS_INLINE bool copyPlain(std::string_view value, char* room) {
 void EchoLines::start(kit::Kit& kit) {
   kit_ = &kit;
   keep_ = static_cast<std::size_t>(2 * std::max(kit.insideRows(), 1) - 1);
-  // One slot more than the lines kept: the next line is copied into it before
-  // it is known to be kept.
+  // One entry more than keep_: a line is copied in before it is known
+  // whether it can be kept or must be printed at once.
   ring_.assign(keep_ + 1, Line{});
   first_ = next_ = count_ = 0;
 }
@@ -60,10 +40,9 @@ void EchoLines::appendText(const Format& format, std::string_view first, std::st
 
 void EchoLines::add(const Format& format, std::string_view first, std::string_view second) {
   Line& line = ring_[next_];
-  bool plain = first.size() <= VALUE_ROOM && second.size() <= VALUE_ROOM;
+  bool plain = first.size() <= MAX_VALUE_BYTES && second.size() <= MAX_VALUE_BYTES;
   if (plain) {
-    // Both values are copied whatever the first one holds: the check is
-    // cheaper done on both than branched on between them.
+    // Both values are copied and checked without a branch between them.
     const bool firstPlain = copyPlain(first, line.values[0]);
     const bool secondPlain = copyPlain(second, line.values[1]);
     plain = firstPlain && secondPlain;
@@ -76,13 +55,14 @@ void EchoLines::add(const Format& format, std::string_view first, std::string_vi
     return;
   }
   line.format = &format;
+  // Both sizes are at most MAX_VALUE_BYTES, checked above.
   line.lengths[0] = static_cast<std::uint8_t>(first.size());
   line.lengths[1] = static_cast<std::uint8_t>(second.size());
   if (++next_ == ring_.size()) next_ = 0;
   if (count_ < keep_) {
     ++count_;
   } else if (++first_ == ring_.size()) {
-    // The oldest line gives way: the lines after it scroll it out of sight.
+    // Drop the oldest line: the later ones have scrolled it out of the window.
     first_ = 0;
   }
 }

@@ -1,17 +1,17 @@
-// The instruction sets the read loop's scans are built for.
+// The instruction sets the read loop's byte scans are compiled for.
 //
-// The first look over the text read ahead and the classifier's pass over a
-// line are each written once (lister/byte_scan.h) and built for several
-// instruction sets; the best one the machine has is taken at run time. Named
-// so that tests can hold each one to the same account.
+// The look-ahead over the read buffer and the classifier's pass over a line
+// are each written once (lister/byte_scan.h) and compiled for several
+// instruction sets; the best one the CPU supports is chosen at run time.
+// The enum lets tests run every build against the same expectations.
 #pragma once
 
 namespace vantorel {
 
 enum class LineScan {
-  Plain,     // bits gathered one by one, for any machine
-  Baseline,  // what every machine of the architecture has (SSE2 on x86-64)
-  Avx2,      // 32 bytes at a time
+  Plain,     // portable C++, mask built bit by bit
+  Baseline,  // the architecture's baseline vector unit (SSE2 on x86-64)
+  Avx2,      // 32 bytes per comparison
 };
 bool lineScanAvailable(LineScan scan);
 LineScan bestLineScan();

@@ -10,9 +10,9 @@ namespace {
 
 using namespace bytes;
 
-// The text is looked at SPAN positions at a time: where its LFs are, and where
-// " on" or "PP" starts. A word start at a span's last position is seen through
-// the next LOOKAHEAD bytes.
+// The text is scanned SPAN bytes at a time for LFs and for starts of " on"
+// or "PP". A marker starting at a span's last byte is matched using the next
+// LOOKAHEAD bytes.
 constexpr std::size_t SPAN = 64;
 constexpr std::size_t LOOKAHEAD = 2;
 // Where a connect-details line has its "*".
@@ -29,7 +29,7 @@ template <class Target>
 VANTOREL_ALWAYS_INLINE SpanMasks spanMasks(const char* p) {
   constexpr std::size_t W = Target::WIDTH;
   SpanMasks m{0, 0, 0};
-  // Unrolled, so that each part's bits go to their places by a fixed shift.
+  // Unrolled so that each shift is a constant.
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < SPAN; i += W) {
     const Bytes<W> here = load<W>(p + i);
@@ -44,11 +44,10 @@ VANTOREL_ALWAYS_INLINE SpanMasks spanMasks(const char* p) {
   return m;
 }
 
-// A line is of no interest when nothing of the first look is in it. A NUL
-// only ever cuts a line shorter, and CR LF becoming LF touches none of the
-// words and not position 6, so the raw bytes answer for the line as the
-// classifier would see it. A line of at most maxChars bytes with its LF is one
-// piece.
+// A line is plain when it contains none of the markers. A NUL only shortens a
+// line, and translating CR LF to LF changes neither the markers nor position
+// 6, so the raw bytes give the classifier's answer. A line of at most maxChars
+// bytes including its LF is one piece.
 template <class Target>
 VANTOREL_ALWAYS_INLINE void lookOver(std::string_view text, std::size_t maxChars, LookAhead& look) {
   const char* const p = text.data();
@@ -56,15 +55,15 @@ VANTOREL_ALWAYS_INLINE void lookOver(std::string_view text, std::size_t maxChars
   look.lineCount = 0;
   std::size_t lineStart = 0;
   std::size_t plain = 0;
-  bool marked = false;  // a word lies in the line under way
-  // Each span starts at or after the start of the line under way, so its word
-  // bits are all that line's or later lines'.
+  bool marked = false;  // the current, unfinished line contains a marker
+  // Each span starts at or after the current line's start, so its marker bits
+  // belong to that line or later ones.
   bool over = false;
   for (std::size_t at = 0; !over && at + SPAN + LOOKAHEAD <= size; at += SPAN) {
     SpanMasks masks = spanMasks<Target>(p + at);
-    // The usual span: nothing in it, and lines short enough. Its lines are
-    // counted at once. (A line that starts in the span after an LF at bit i
-    // has its position 6 at bit i + 7; the line under way is tested itself.)
+    // Fast path: no marker in the span and no line too long; its lines are
+    // counted with popcount. (A line starting after an LF at bit i has its
+    // position 6 at bit i + 7; the current line's star is checked directly.)
     if (!marked && maxChars >= SPAN && (masks.words | (masks.stars & (masks.lfs << 7))) == 0) {
       if (masks.lfs == 0) {
         if (at + SPAN - lineStart > maxChars) break;
@@ -103,39 +102,26 @@ VANTOREL_ALWAYS_INLINE void lookOver(std::string_view text, std::size_t maxChars
       }
     }
     marked = marked || masks.words != 0;
-    // A line under way that is already longer than a piece is left whole.
+    // Stop at a current line already longer than a piece; the caller reads
+    // it piece by piece.
     if (at + SPAN - lineStart > maxChars) over = true;
   }
   look.plainAfter = plain;
   look.end = lineStart;
 }
 
-// The look built for each instruction set.
-__attribute__((flatten)) void lookPlain(std::string_view text, std::size_t maxChars,
-                                        LookAhead& look) {
-  lookOver<Plain>(text, maxChars, look);
-}
-
-__attribute__((flatten)) void lookBaseline(std::string_view text, std::size_t maxChars,
-                                           LookAhead& look) {
-  lookOver<Baseline>(text, maxChars, look);
-}
-
-#if defined(VANTOREL_HAVE_AVX2)
-VANTOREL_AVX2_TARGET __attribute__((flatten)) void lookAvx2(std::string_view text,
-                                                            std::size_t maxChars, LookAhead& look) {
-  lookOver<Avx2>(text, maxChars, look);
-}
-#endif
+struct LookOver {
+  template <class Target>
+  static VANTOREL_ALWAYS_INLINE void run(std::string_view text, std::size_t maxChars,
+                                         LookAhead& look) {
+    lookOver<Target>(text, maxChars, look);
+  }
+};
 
 }  // namespace
 
 void lookAhead(std::string_view text, std::size_t maxChars, LookAhead& look, LineScan scan) {
-#if defined(VANTOREL_HAVE_AVX2)
-  if (scan == LineScan::Avx2 && Avx2::available()) return lookAvx2(text, maxChars, look);
-#endif
-  if (scan == LineScan::Plain) return lookPlain(text, maxChars, look);
-  lookBaseline(text, maxChars, look);
+  forScan<LookOver>(scan, text, maxChars, look);
 }
 
 }  // namespace vantorel

@@ -14,31 +14,26 @@
 #include "lister/screens.h"
 
 int main(int argc, char** argv) {
-  // Before any file is opened: no record or bulletin may take the number
-  // of a closed standard stream.
+  // Before any file is opened, so that no record or bulletin descriptor gets
+  // the number of a closed standard stream.
   vantorel::openMissingStandardStreams();
   if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
-  // A bulletin that would pass the file-size limit (ulimit -f, common under
-  // cron) is a write that fails, reported like a full disk, rather than a
-  // signal that ends the run without a word.
+  // A bulletin past the file-size limit (ulimit -f, common under cron) then
+  // fails with EFBIG and is reported like a full disk, instead of SIGXFSZ
+  // killing the run silently.
   vantorel::signals::ignore(SIGXFSZ);
-  // The screens go on the terminal only when the program was started from
-  // one, its input and its output both on it; otherwise (cron, a BBS event,
-  // a pipe) they are drawn in memory and nothing waits.
+  // The screens use the terminal only when both standard input and output
+  // are on one; otherwise (cron, a BBS event, a pipe) ListerScreens draws
+  // into memory, never waits and drops the echo lines.
   const bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  // The curses port is made only for a terminal: a run from cron has no use
-  // for its tables.
+  // The curses port (and its state allocation) exists only for a terminal.
   std::optional<vantorel::kit::CursesPort> terminal;
   if (fromTerminal) terminal.emplace();
   vantorel::ListerScreens screens(terminal ? &*terminal : nullptr, fromTerminal);
-  // Without a terminal the progress window is drawn in memory only, where
-  // nobody can see its echo lines: they are left out.
-  vantorel::SilentEcho noEcho;
-  vantorel::RunEcho& echo = fromTerminal ? static_cast<vantorel::RunEcho&>(screens) : noEcho;
   int code;
   try {
     vantorel::RunState state;
-    code = vantorel::runLister(argc, argv, state, echo, screens);
+    code = vantorel::runLister(argc, argv, state, screens, screens);
   } catch (const vantorel::ProgramExit& exit) {
     code = exit.code;
   }

@@ -11,36 +11,33 @@
 #include "common/files/dos_text.h"
 #include "common/files/file.h"
 #include "common/process/program_exit.h"
-#include "lister/byte_scan.h"
 #include "lister/look_ahead.h"
 
 namespace vantorel {
 namespace {
 
-// Bulletin text is handed to the file's writer in batches of about this size,
-// each big enough to go to the file at once.
+// Bulletin text is passed to the DosTextWriter in batches of about one of
+// its blocks.
 constexpr std::size_t PENDING_TEXT_BATCH = DosTextWriter::BLOCK_SIZE;
 // About every 256 KiB of bulletin text.
 constexpr std::int64_t WRITEBACK_BATCHES = 4;
-constexpr std::size_t NODE_ID_ROOM = 3;
-
-[[noreturn]] void stop(ListerExit code) { throw ProgramExit{static_cast<int>(code)}; }
+constexpr std::size_t MAX_NODE_ID_CHARS = 3;
 
 [[noreturn]] void unableToOpen(const std::string& name) {
   std::printf("Unable to open %s\n", name.c_str());
-  stop(ListerExit::Failed);
+  exitProgram(ListerExit::Failed);
 }
 
 [[noreturn]] void unableToWrite(RunState& state, int error) {
   state.bulletin.abandon();
   std::printf("Unable to write %s: %s\n", state.bulletinName.c_str(), std::strerror(error));
-  stop(ListerExit::Failed);
+  exitProgram(ListerExit::Failed);
 }
 
-// The node id becomes a file extension, so it must not be able to name
-// another directory, and it has room for three characters.
+// The node id becomes a file extension, so it must not contain a path
+// separator, and it has at most three characters.
 bool usableNodeId(std::string_view id) {
-  return !id.empty() && id.size() <= NODE_ID_ROOM && id.find_first_of("/\\") == std::string_view::npos &&
+  return !id.empty() && id.size() <= MAX_NODE_ID_CHARS && id.find_first_of("/\\") == std::string_view::npos &&
          id.find('\0') == std::string_view::npos;
 }
 
@@ -88,9 +85,8 @@ void openBulletin(RunState& state) {
   }
 }
 
-// Hands the bulletin text built so far to the file's writer. Every few
-// batches the disk is asked to start on them, so that the sync at the end has
-// little left to wait for.
+// Passes the bulletin text built so far to the writer. Every few batches it
+// starts writeback, so that the final fsync has little left to wait for.
 void passOnText(RunState& state) {
   DosTextWriter& writer = state.bulletin.writer();
   writer.writeRaw(state.pendingText);  // DOS text already
@@ -99,38 +95,32 @@ void passOnText(RunState& state) {
   if (++state.batchesPassedOn % WRITEBACK_BATCHES == 0) state.bulletin.startWriteback();
 }
 
-// A caller field's text for the echo, as slotText gives it.
-template <std::size_t N>
-std::string_view echoText(const char (&field)[N]) {
-  return std::string_view(field, bytes::textLength(field));
-}
-
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
   state.bulletin.abandon();
   line = line.substr(0, line.find('\0'));
   std::fputs("Could not figure out ", stdout);
   // The line comes from a caller's sign-on: its control bytes would reach
-  // the sysop's terminal as commands (a title, a cleared screen, a lone CR
-  // over this message), so each is shown as '?'; the line's end stays.
+  // the sysop's terminal as escape sequences (a title, a cleared screen, a
+  // CR overwriting this message), so each is printed as '?'; the final LF
+  // is kept.
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
     std::fputc((byte < 0x20 && c != '\n') || byte == 0x7F ? '?' : byte, stdout);
   }
   std::fputc('\n', stdout);
-  stop(ListerExit::Failed);
+  exitProgram(ListerExit::Failed);
 }
 
-// One line of the log: classified, taken from, and acted on by its kind.
-// The line lies where the reader holds it, with the bytes that follow.
+// Classifies one log line, takes its caller fields and acts on its kind. The
+// line points into the reader's buffer, which stays readable past its end.
 void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
-  // A NUL byte in the log ends the line, as it ends a C string; the
-  // classifier sees to that.
+  // A NUL byte ends the line, as in a C string; the classifier handles it.
   const LineTaken taken = classifyAndTake(line, state.caller);
   switch (taken.kind) {
     case LineKind::SignOn:
       switch (taken.signOn) {
         case SignOnResult::CallerTaken:
-          echo.signedOn(echoText(state.caller.firstName), echoText(state.caller.lastName));
+          echo.signedOn(slotText(state.caller.firstName), slotText(state.caller.lastName));
           break;
         case SignOnResult::SpeedTaken:
           break;
@@ -141,7 +131,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
     case LineKind::ConnectDetails:
       break;
     case LineKind::CarrierDrop:
-      echo.droppedCarrier(echoText(state.caller.dropTime));
+      echo.droppedCarrier(slotText(state.caller.dropTime));
       state.pages.addDrop(state.pendingText, state.caller);
       if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
       break;
@@ -150,10 +140,9 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
   }
 }
 
-// Every line of the log, classified, and a detail line per drop.
-// Most lines are of no interest: a look over what the reader holds finds
-// them many at a time, and they are only counted. The others are classified
-// where the reader holds them, never copied.
+// Reads the whole log and writes a detail line per drop. The look-ahead
+// counts the plain lines in bulk; the others are classified in place in the
+// reader's buffer, without a copy.
 void readActivityLog(RunState& state, RunEcho& echo) {
   DosTextReader reader(state.logFd);
   feedLines(reader, LINE_PIECE_CHARS, state.linesRead,
@@ -162,11 +151,12 @@ void readActivityLog(RunState& state, RunEcho& echo) {
     state.bulletin.abandon();
     std::printf("Unable to read %s: %s\n", state.logName.c_str(),
                 std::strerror(reader.errorNumber()));
-    stop(ListerExit::Failed);
+    exitProgram(ListerExit::Failed);
   }
 }
 
-// The configuration file, then the activity log; the bulletin is in place.
+// Closes the configuration file and the activity log (the bulletin is
+// already committed).
 void closeFiles(RunState& state) {
   if (state.configFile != nullptr) std::fclose(state.configFile);
   state.configFile = nullptr;
@@ -193,13 +183,7 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
       message = "Memory allocation error";
       break;
   }
-  std::printf("\n%.*s\n", static_cast<int>(message.size()), message.data());
-  stop(code);
-}
-
-int runLister(int argc, char** argv, RunState& state, RunEcho& echo) {
-  NoScreens none;
-  return runLister(argc, argv, state, echo, none);
+  exitWithMessage(code, message);
 }
 
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
@@ -229,18 +213,18 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens&
 
     readActivityLog(state, echo);
 
-    // The last page, then the new bulletin takes the old one's place.
+    // The last page, then the new bulletin is renamed over the old one.
     state.pages.finish(state.pendingText);
     passOnText(state);
     if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
 
-    // The end window and its pause; then the files close, the windows close
-    // and the screen is as the kit's start found it.
+    // The end window and its pause; then the files and windows are closed
+    // and the screen restored as startKit() saved it.
     screens.showEndWindow(state);
     closeFiles(state);
     screens.closeScreens();
   } catch (const std::bad_alloc&) {
-    // Out of memory anywhere in the run: the old bulletin stays.
+    // Out of memory anywhere in the run: the old bulletin is kept.
     state.bulletin.abandon();
     errorExit(ListerExit::OutOfMemory);
   }

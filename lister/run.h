@@ -1,5 +1,9 @@
-// vantorun's batch run: the command line, the three files, the read loop and
+// vantorun's batch run: the command line, the three files, the read loop, and
 // every fatal stop with its console line and exit code.
+//
+// Error style: fatal stops print their message on standard output and throw
+// ProgramExit with a ListerExit code (caught in main); runLister returns the
+// exit code of a normal end.
 //
 //   vantorun NODE [F]
 // NODE is the node id exactly as the editor wrote it (001, not 1), used as the
@@ -30,8 +34,8 @@ inline constexpr std::string_view USAGE_TEXT =
 inline constexpr const char* SIGN_ON_ECHO = "%s %s Signed on\n";
 inline constexpr const char* DROP_ECHO = "\tand  DROPPED CARRIER at %s\n";
 
-// Where the read loop's echo lines go: the progress window when there is a
-// screen, nowhere when there is none.
+// Receiver of the read loop's echo lines (ListerScreens: the progress window,
+// or nothing without a terminal).
 class RunEcho {
  public:
   virtual ~RunEcho() = default;
@@ -41,18 +45,11 @@ class RunEcho {
   virtual void droppedCarrier(std::string_view dropTime) = 0;
 };
 
-class SilentEcho final : public RunEcho {
- public:
-  void signedOn(std::string_view, std::string_view) override {}
-  void droppedCarrier(std::string_view) override {}
-};
-
-// A log line is read in pieces of at most this many characters, its newline
-// included when it fits; each piece counts as a line of its own.
+// Log lines are read in pieces of at most this many characters, the newline
+// included when it fits; each piece counts as a line.
 inline constexpr std::size_t LINE_PIECE_CHARS = 499;
 
-// Everything one run keeps from start to end, in one object, so that each
-// run, and each test, starts from a fresh one.
+// All state of one run, so that each run (and each test) starts fresh.
 struct RunState {
   RunState() = default;
   RunState(const RunState&) = delete;
@@ -68,7 +65,7 @@ struct RunState {
   std::string bulletinName;   // bulletinPath without trailing blanks
   int logFd = -1;
   BulletinFile bulletin;
-  std::string pendingText;    // bulletin text not yet handed to the file's writer
+  std::string pendingText;    // bulletin text not yet passed to the DosTextWriter
   std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
   std::int64_t batchesPassedOn = 0;  // of pendingText
   BulletinWriter pages;
@@ -90,8 +87,8 @@ enum class ListerExit : int {
 // "Memory allocation error".
 void errorExit(ListerExit code, std::string_view kitErrorText = {});
 
-// The screens a run shows, each at its moment of the run. The lister's own
-// screens (lister/screens.h) draw them; the batch job by itself has none.
+// The screens of a run, called at fixed points of runLister; implemented by
+// ListerScreens (lister/screens.h).
 class RunScreens {
  public:
   virtual ~RunScreens() = default;
@@ -99,7 +96,7 @@ class RunScreens {
   virtual void startKit() = 0;
   // Everything before the read loop: the screen cleared, the background, the
   // configuration summary and its pause, the credit line, the title and the
-  // progress window, which then takes the echo lines.
+  // progress window, which then shows the echo lines.
   virtual void showScreens(const RunState& state) = 0;
   // After the last page: the end window with the lines read, and its pause.
   virtual void showEndWindow(const RunState& state) = 0;
@@ -107,19 +104,9 @@ class RunScreens {
   virtual void closeScreens() = 0;
 };
 
-class NoScreens final : public RunScreens {
- public:
-  void startKit() override {}
-  void showScreens(const RunState&) override {}
-  void showEndWindow(const RunState&) override {}
-  void closeScreens() override {}
-};
-
 // The whole run. Returns the exit code of a normal end, or throws ProgramExit
-// for a fatal stop; the message is on standard output by then, and the earlier
-// bulletin is as it was.
+// for a fatal stop, after printing its message; the old bulletin is then
+// unchanged.
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens);
-// The same without screens.
-int runLister(int argc, char** argv, RunState& state, RunEcho& echo);
 
 }  // namespace vantorel

@@ -1,6 +1,5 @@
 #include "lister/screens.h"
 
-#include <cctype>
 #include <cinttypes>
 
 #include "common/process/program_exit.h"
@@ -41,10 +40,10 @@ constexpr std::string_view END_TEXT = "Activity Log Processed!, Press any key to
 // which the backspace puts the cursor back on.
 constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "AnY\b";
 
-// The echo lines kept are drawn when the kit would show them, as often as it
-// presents a batch loop's screen; the clock is looked at with the first line
-// after a drawing and every few lines after it. A large log costs no drawing
-// it does not need, and one read slowly still shows its progress as it comes.
+// Kept echo lines are drawn at most once per Kit::PRESENT_INTERVAL_MS; the
+// clock is read on the first line after a draw and then every
+// ECHO_CLOCK_LINES lines. A large log costs few draws, and a slowly read one
+// still shows its progress.
 constexpr std::uint32_t ECHO_CLOCK_LINES = 32;
 
 constexpr EchoLines::Format SIGN_ON_FORMAT = EchoLines::formatOf(SIGN_ON_ECHO);
@@ -60,8 +59,8 @@ ListerScreens::~ListerScreens() = default;
 // --- the kit's start and end -------------------------------------------------
 
 void ListerScreens::startKit() {
-  // The screen layer: the sysop's terminal when it can show the screens,
-  // else the screen in memory, with nothing to wait for.
+  // The one choice of port: the terminal if its session starts, otherwise
+  // the in-memory port, which never waits.
   if (terminal_ != nullptr) {
     kit_ = std::make_unique<Kit>(*terminal_);
     if (kit_->beginSession()) {
@@ -77,7 +76,7 @@ void ListerScreens::startKit() {
     kit_->beginSession();
   }
   Kit& k = *kit_;
-  // The screen and the cursor as found, for the end.
+  // Save the screen and cursor to restore them at the end.
   if (!k.saveScreen()) errorExit(ListerExit::OutOfMemory);
   if (k.mousePresent()) {
     k.setMouseMode(kit::MouseMode::Keys);
@@ -85,8 +84,8 @@ void ListerScreens::startKit() {
     k.showMousePointer();
   }
   k.addHotKey(kit::key::ALT_X, [this] { confirmQuit(); });
-  // The help of the kit's demonstration. The lister sets no help category,
-  // so F1 always says there is none and the file is never opened.
+  // The kit demo's help file. The lister sets no help category, so F1 always
+  // reports that there is none and the file is never opened.
   k.defineHelp(HELP_FILE, kit::key::F1, HELP_WINDOW_ATTR, HELP_TEXT_ATTR, HELP_KEYWORD_ATTR,
                HELP_SELECTED_KEYWORD_ATTR, [this] { addShadow(); });
 }
@@ -163,7 +162,7 @@ void ListerScreens::showSummary(const RunState& state) {
   addShadow();
   k.hideCursor();
   k.setTitle(SUMMARY_TITLE, TitlePosition::Centre, 0x30);
-  // The fields as read, every byte shown as it stands.
+  // The fields as read, every byte shown unchanged.
   const std::string_view values[10] = {
       slotText(r.bbsName),     slotText(r.sysopFirstName), slotText(r.sysopLastName),
       slotText(r.logDir),      slotText(r.bulletinPath),   slotText(r.headerCode),
@@ -204,14 +203,15 @@ void ListerScreens::openTitle() {
   k.printCentred(0, 0x3F, TITLE_TEXT);
 }
 
-// Stays the active window for the whole read loop; the echo lines are
-// printed at its cursor in its own 0x30.
+// The active window for the whole read loop; echo lines are printed at its
+// cursor in its attribute 0x30.
 void ListerScreens::openProgressWindow() {
   Kit& k = *kit_;
   k.openWindow(6, 10, 20, 70, BorderStyle::Double, 0x30, 0x30);
   addShadow();
   k.hideMousePointer();
-  // Shown as the read loop starts, which the summary's pause may not have.
+  // Request a present as the read loop starts: with "F" no key wait has
+  // presented the screen yet.
   k.presentSoon();
   echoLines_.start(k);
   lastEchoDrawn_ = k.port().milliseconds();
@@ -220,11 +220,13 @@ void ListerScreens::openProgressWindow() {
 // --- the echo lines ------------------------------------------------------------
 
 void ListerScreens::signedOn(std::string_view firstName, std::string_view lastName) {
+  if (!onTerminal_) return;
   echoLines_.add(SIGN_ON_FORMAT, firstName, lastName);
   echoAdded();
 }
 
 void ListerScreens::droppedCarrier(std::string_view dropTime) {
+  if (!onTerminal_) return;
   echoLines_.add(DROP_FORMAT, dropTime);
   echoAdded();
 }
@@ -248,7 +250,7 @@ void ListerScreens::drawEcho() {
 
 void ListerScreens::showEndWindow(const RunState& state) {
   Kit& k = *kit_;
-  // The progress window as the read loop left it, shown once more.
+  // Draw the last echo lines and present the progress window.
   drawEcho();
   k.present();
   k.openWindow(13, 14, 14, 63, BorderStyle::None, 0x5F, 0x5F);

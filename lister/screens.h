@@ -3,18 +3,17 @@
 // the read loop's echo lines, the end window with the lines read, and the
 // quit question of Alt-X.
 //
-// The screens are drawn with the window kit on the sysop's terminal, or, when
-// the program has none (cron, a BBS event, redirected input or output), in
-// memory only, where no pause waits (and vantorun hands them no echo lines,
-// which nobody could see there). Hot keys (Alt-X) act only inside the
-// kit's key reads: the two pauses and the quit question's answer. The "F"
-// option skips both pauses, and with them every key read.
+// The screens are drawn with the window kit on the sysop's terminal or, when
+// there is none (cron, a BBS event, redirected input or output) or it cannot
+// be started, into a MemoryPort, where the pauses return at once and echo
+// lines are dropped. That fallback is decided in startKit() alone. Hot keys
+// (Alt-X) are handled only inside the kit's key reads: the two pauses and the
+// quit question. The "F" option skips both pauses and so every key read.
 //
-// While the screens own the terminal, what the run prints on standard output
-// (its console lines and any fatal message) is held back and written when the
-// terminal has been given back: after a normal end or a confirmed quit below
-// the sysop's own screen, after a fatal stop below the screen as the stop left
-// it.
+// While the screens are on the terminal, standard output (console lines and
+// any fatal message) is buffered and written after the terminal is restored:
+// below the sysop's original screen after a normal end or a confirmed quit,
+// below the screen as it stood after a fatal stop.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +38,7 @@ class ListerScreens final : public RunScreens, public RunEcho {
  public:
   // terminal: the sysop's terminal, or nullptr when there is none; the
   // screens fall back to memory when it cannot be started. holdOutput:
-  // standard output is held while the screens are on the terminal.
+  // buffer standard output while the screens are on the terminal.
   ListerScreens(kit::TerminalPort* terminal, bool holdOutput);
   ~ListerScreens() override;
   ListerScreens(const ListerScreens&) = delete;
@@ -50,19 +49,20 @@ class ListerScreens final : public RunScreens, public RunEcho {
   void showEndWindow(const RunState& state) override;
   void closeScreens() override;
 
-  // After the run has ended, however it ended: a screen session still open
-  // is ended, leaving the screen as the run left it when anything was drawn
-  // (a fatal message then stands below it) and as it was found otherwise;
-  // then what standard output held is written.
+  // Called after the run however it ended: ends a screen session still open,
+  // keeping the screen as drawn if anything was drawn (a fatal message then
+  // follows below it) and restoring it otherwise; then writes the buffered
+  // standard output.
   void finish();
 
-  // The read loop's echo lines, into the progress window.
+  // The read loop's echo lines, into the progress window; dropped when the
+  // screens are not on a terminal.
   void signedOn(std::string_view firstName, std::string_view lastName) override;
   void droppedCarrier(std::string_view dropTime) override;
 
   // The kit the screens are drawn with, once started.
   kit::Kit& kit() { return *kit_; }
-  // True when the screens are on the terminal given, not in memory.
+  // True when the screens are on the given terminal, not in memory.
   bool onTerminal() const { return onTerminal_; }
 
  private:
@@ -82,17 +82,17 @@ class ListerScreens final : public RunScreens, public RunEcho {
   kit::TerminalPort* terminal_;
   kit::MemoryPort memory_;
   bool holdOutput_;
-  // Declared before the kit, so that a session still open is ended before
-  // what was held is written.
+  // Declared before the kit, so that the kit's destructor ends an open
+  // session before the buffered output is written.
   HeldOutput held_;
   std::unique_ptr<kit::Kit> kit_;
   bool onTerminal_ = false;
-  bool drawn_ = false;  // the screen was cleared for the screens
+  bool drawn_ = false;  // clearScreen() has run
   bool noWait_ = false;
   bool quitPromptActive_ = false;
   EchoLines echoLines_;
   std::uint32_t echoesSinceDrawn_ = 0;
-  std::uint64_t lastEchoDrawn_ = 0;  // the port's milliseconds
+  std::uint64_t lastEchoDrawn_ = 0;  // port clock, milliseconds
 };
 
 }  // namespace vantorel

@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -107,10 +111,9 @@ TEST(BulletinFile, NamedNewFileTakesTheOldOnesPlace) {
   EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{".HELLO9.BBS.lock", "HELLO9.BBS"}));
 }
 
-// The old bulletin's blocks are freed by a process of their own, which must
-// hold none of the run's other files: not the lock the next run waits for, and
-// not the run's output, which cron reads until every holder has closed it.
-TEST(BulletinFile, ReplacedBulletinIsLetGoWithoutTheRunsOtherFiles) {
+// Once the commit returns nothing holds the lock the next run waits for or
+// the run's output, which cron reads until every holder has closed it.
+TEST(BulletinFile, CommitLeavesNeitherTheLockNorTheOutputHeld) {
   TempDir dir;
   const std::string old(16 << 20, 'x');  // takes a while to free
   for (const bool append : {false, true}) {
@@ -135,30 +138,27 @@ TEST(BulletinFile, ReplacedBulletinIsLetGoWithoutTheRunsOtherFiles) {
   }
 }
 
-// Whether any process still has open the file that was (device, inode) and
+// Whether this process still has open the file that was (device, inode) and
 // has no name left.
-bool stillOpenSomewhere(dev_t device, ino_t inode) {
-  std::error_code error;
-  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-    std::error_code gone;
-    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", gone)) {
-      struct stat info {};
-      if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode &&
-          info.st_nlink == 0) {
-        return true;
-      }
+bool stillOpenHere(dev_t device, ino_t inode) {
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat info {};
+    if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode &&
+        info.st_nlink == 0) {
+      return true;
     }
   }
   return false;
 }
 
 // Many runs go by in one process (the tests themselves run the lister so): a
-// commit leaves no process of its own for the caller to reap, leaves the
-// signal mask as it found it, and the old bulletin is closed soon after by
-// the process that lets it go, not kept open for as long as the caller lives.
-TEST(BulletinFile, ReplacedBulletinIsClosedSoonAndNothingIsLeftToReap) {
+// commit starts no process (as a subreaper the test process would see any
+// child or orphaned grandchild), leaves the signal mask as it found it, and
+// has closed the old bulletin by the time it returns.
+TEST(BulletinFile, ReplacedBulletinIsClosedAtCommitAndNoProcessIsMade) {
   TempDir dir;
   const int status = inChild([&] {
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) _exit(13);
     sigset_t before;
     pthread_sigmask(SIG_SETMASK, nullptr, &before);
     for (const bool append : {false, true, false}) {
@@ -175,16 +175,12 @@ TEST(BulletinFile, ReplacedBulletinIsClosedSoonAndNothingIsLeftToReap) {
       for (int signal = 1; signal < NSIG; ++signal) {
         if (sigismember(&before, signal) != sigismember(&after, signal)) _exit(2);
       }
-      int waited = 0;
-      while (stillOpenSomewhere(old.st_dev, old.st_ino)) {
-        if (++waited > 1000) _exit(3);
-        usleep(10 * 1000);
-      }
+      if (stillOpenHere(old.st_dev, old.st_ino)) _exit(3);
     }
     _exit(0);
   });
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 1) << "a process was left to reap";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "the commit made a process";
   EXPECT_NE(WEXITSTATUS(status), 2) << "the signal mask changed";
   EXPECT_NE(WEXITSTATUS(status), 3) << "the old bulletin is still open";
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -213,6 +209,23 @@ TEST(BulletinFile, NextRunClearsTempFilesOfRunsThatAreGone) {
   EXPECT_EQ(dir.read("HELLO9.BBS"), "NEW\r\n");
 }
 
+// Whether process pid waits for a flock(2) lock: /proc/locks lists each
+// waiter as "N: -> FLOCK ADVISORY WRITE <pid> ...".
+bool blockedOnLock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, arrow, type, mode, access;
+    pid_t owner = 0;
+    if (fields >> number >> arrow >> type >> mode >> access >> owner && arrow == "->" &&
+        type == "FLOCK" && owner == pid) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A second writer waits at open() until the first has committed, and then
 // starts from what the first left.
 TEST(BulletinFile, SecondWriterWaitsAndAppendsAfterTheFirst) {
@@ -236,11 +249,16 @@ TEST(BulletinFile, SecondWriterWaitsAndAppendsAfterTheFirst) {
   ASSERT_EQ(first.open(dir.file("HELLO9.BBS"), true), BulletinOpen::Opened);
   ASSERT_EQ(write(go[1], "g", 1), 1);
   close(go[1]);
-  usleep(100 * 1000);  // time enough for the second one to reach its open()
+  // Goes on once the second one is blocked on the lock, or has ended (which
+  // only a lock that does not hold allows; the content check then fails).
+  int status = 0;
+  pid_t ended = 0;
+  while (!blockedOnLock(second) && (ended = waitpid(second, &status, WNOHANG)) == 0) {
+    sched_yield();
+  }
   first.writer().write("FIRST\n");
   ASSERT_TRUE(first.commit());
-  int status = 0;
-  waitpid(second, &status, 0);
+  if (ended == 0) waitpid(second, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\nFIRST\r\nSECOND\r\n");
 }

@@ -8,6 +8,7 @@
 #include "common/files/dos_text.h"
 #include "common/formats/record.h"
 #include "lister/classify.h"
+#include "support/classify_copy.h"
 #include "support/line_scans.h"
 #include "support/lister_printers.h"
 #include "support/reference_classifier.h"
@@ -18,6 +19,8 @@ namespace {
 using namespace std::string_literals;
 
 using testing::availableScans;
+using testing::classifyAndTakeCopy;
+using testing::classifyLine;
 using testing::referenceKind;
 
 CallerInfo callerWithOldValues() {
@@ -106,10 +109,10 @@ bool sameCaller(const CallerInfo& a, const CallerInfo& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The read loop's one pass gives what the three give one after another, for
-// every way of scanning, and each way sorts lines alike. The line lies in a
-// block with text after it, as the reader holds it.
-TEST(ClassifyAndTake, DoesWhatClassifyingThenTakingDoes) {
+// Every way of scanning sorts and takes a line alike, and the text after a
+// line in the reader's block never counts: a line held with other text after
+// it gives what its copy followed by zero bytes gives.
+TEST(ClassifyAndTake, NeitherTheWayOfScanningNorTheTextAfterTheLineChangesAnything) {
   const std::vector<std::string> pieces = {
       "12:34 ", "12:34 * ", " on locally", " at ", " bps on ", "DROPPING CARRIER", "Databits",
       "ANSI", "MNP", "CONF", "MNP:Y", "Detected:Y", "2400 ", "300 ", "115200 ", "00 ", "[1]",
@@ -121,26 +124,21 @@ TEST(ClassifyAndTake, DoesWhatClassifyingThenTakingDoes) {
     const int count = static_cast<int>(random() % 9);
     for (int j = 0; j < count; ++j) line += pieces[random() % pieces.size()];
     line = line.substr(0, 499);
-    // What follows the line in the block: more text that must not count.
     const std::string block = line + " on locally DROPPING CARRIER 00 [,\n" +
                               std::string(DosTextReader::READABLE_PAST_END, 'z');
     const std::string_view held(block.data(), line.size());
     SCOPED_TRACE("line: \"" + line + "\"");
+    CallerInfo expected = callerWithOldValues();
+    const LineTaken plain = classifyAndTakeCopy(line, expected, LineScan::Plain);
+    ASSERT_EQ(plain.kind, referenceKind(line));
     for (LineScan scan : availableScans()) {
-      CallerInfo separate = callerWithOldValues();
-      const LineKind kind = classifyLine(line, separate, scan);
-      ASSERT_EQ(kind, referenceKind(line)) << scan;
-      SignOnResult result = SignOnResult::SpeedTaken;
-      if (kind == LineKind::SignOn) result = takeSignOn(line, separate, scan);
-      if (kind == LineKind::ConnectDetails) takeConnectDetails(line, separate, scan);
-
       CallerInfo together = callerWithOldValues();
       const LineTaken taken = classifyAndTake(held, together, scan);
-      ASSERT_EQ(taken.kind, kind) << scan;
-      if (kind == LineKind::SignOn) {
-        ASSERT_EQ(taken.signOn, result) << scan;
+      ASSERT_EQ(taken.kind, plain.kind) << scan;
+      if (plain.kind == LineKind::SignOn) {
+        ASSERT_EQ(taken.signOn, plain.signOn) << scan;
       }
-      ASSERT_TRUE(sameCaller(together, separate)) << scan;
+      ASSERT_TRUE(sameCaller(together, expected)) << scan;
     }
   }
 }
@@ -198,15 +196,17 @@ TEST(TakeSignOn, TakesSpeedNamesAndDateAsTheLineGivesThem) {
       {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93\0, 99-99-99\n"s,
        SignOnResult::CallerTaken, " 2400", "JOHN", "SMITH", "01-15-93"},
       // A "00 " within the time is no speed.
-      {"00 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally", "N",
-       "SMITH", "01-15-93"},
-      {"100 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally", "HN",
-       "SMITH", "01-15-93"},
+      {"12:00 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally",
+       "JOHN", "SMITH", "01-15-93"},
+      {"12:x00 JOHN SMITH [1] on locally, 01-15-93\n", SignOnResult::CallerTaken, "locally", "",
+       "JOHN", "01-15-93"},
   };
   for (const SignOnCase& test : cases) {
     SCOPED_TRACE("line: \"" + test.line + "\"");
     CallerInfo caller = callerWithOldValues();
-    EXPECT_EQ(takeSignOn(test.line, caller), test.result);
+    const LineTaken taken = classifyAndTakeCopy(test.line, caller);
+    ASSERT_EQ(taken.kind, LineKind::SignOn);
+    EXPECT_EQ(taken.signOn, test.result);
     EXPECT_STREQ(caller.connectSpeed, test.speed.c_str());
     EXPECT_STREQ(caller.firstName, test.first.c_str());
     EXPECT_STREQ(caller.lastName, test.last.c_str());
@@ -238,12 +238,12 @@ TEST(TakeSignOn, SpeedIsTheWholeNumberAfterTheTime) {
       {"14:05 JOHN SMITH [1] at 123456789000 bps on 1, 01-15-93\n", "456789000"},
       {"14:05 JOHN SMITH [1] at 100 bps on 1, 01-15-93\n", "  100"},
       {"14:05 JOHN SMITH [1] at x00 bps on 1, 01-15-93\n", "   00"},
-      // The digits are told from their neighbours eight at a time: those
-      // next to '0' and '9' in the code, and bytes with the high bit, are none.
+      // The bytes next to '0' and '9' in the code, and bytes with the high
+      // bit, are no digits.
       {"14:05 JOHN SMITH [1] at 12345600 bps on 1, 01-15-93\n", "12345600"},
-      {"14:05 JOHN SMITH [1] at:2345600 bps on 1, 01-15-93\n", "2345600"},
-      {"14:05 JOHN SMITH [1] at/2345600 bps on 1, 01-15-93\n", "2345600"},
-      {"14:05 JOHN SMITH [1] a\xB0\xB9\xBA" "45600 bps on 1, 01-15-93\n", "45600"},
+      {"14:05 JOHN SMITH [1] at 1:2345600 bps on 1, 01-15-93\n", "2345600"},
+      {"14:05 JOHN SMITH [1] at 1/2345600 bps on 1, 01-15-93\n", "2345600"},
+      {"14:05 JOHN SMITH [1] at \xB0\xB9\xBA" "45600 bps on 1, 01-15-93\n", "45600"},
       {"14:05 JOHN SMITH [1] at 1\xB9" "2400 bps on 1, 01-15-93\n", " 2400"},
       // Near the line's start the digits may reach into the time.
       {"14:0500 JOHN SMITH [1] at bps on 1, 01-15-93\n", " 0500"},
@@ -253,7 +253,7 @@ TEST(TakeSignOn, SpeedIsTheWholeNumberAfterTheTime) {
   for (const Case& test : cases) {
     SCOPED_TRACE("line: \"" + test.line + "\"");
     CallerInfo caller = callerWithOldValues();
-    takeSignOn(test.line, caller);
+    ASSERT_EQ(classifyAndTakeCopy(test.line, caller).kind, LineKind::SignOn);
     EXPECT_STREQ(caller.connectSpeed, test.speed.c_str());
   }
 }
@@ -273,7 +273,7 @@ TEST(TakeConnectDetails, SetsEachFlagFromItsOwnWord) {
   for (const Case& test : cases) {
     SCOPED_TRACE("line: \"" + test.line + "\"");
     CallerInfo caller = callerWithOldValues();
-    takeConnectDetails(test.line, caller);
+    ASSERT_EQ(classifyAndTakeCopy(test.line, caller).kind, LineKind::ConnectDetails);
     EXPECT_STREQ(caller.mnpFlag, test.mnp);
     EXPECT_STREQ(caller.ansiFlag, test.ansi);
     EXPECT_STREQ(caller.firstName, "OLDFIRST");

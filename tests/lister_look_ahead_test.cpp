@@ -8,6 +8,7 @@
 
 #include "lister/classify.h"
 #include "lister/look_ahead.h"
+#include "support/classify_copy.h"
 #include "support/lister_printers.h"
 #include "support/line_scans.h"
 #include "support/temp_dir.h"
@@ -23,7 +24,7 @@ constexpr std::size_t PIECE = 499;
 
 bool mayMatter(std::string_view piece) {
   CallerInfo caller{};
-  return classifyLine(piece, caller) != LineKind::None;
+  return testing::classifyLine(piece, caller) != LineKind::None;
 }
 
 struct Numbered {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "lister/run.h"
+#include "lister/screens.h"
 #include "support/child_process.h"
 #include "support/expected_pages.h"
 #include "support/lister_here.h"
@@ -108,6 +109,29 @@ std::vector<std::string> dropTimes(const std::string& bulletin) {
     from = end + 2;
   }
   return times;
+}
+
+// Without a usable node id the program prints its usage text on standard
+// output, nothing on standard error, touches no file and exits with 2.
+TEST_F(ListerRun, BadArgumentsPrintTheUsageTextExactly) {
+  const std::string usage =
+      "\nSyntax:  VANTORUN  [nnn] - where nnn is node id to be processed\n\n"
+      "\t example VANTORUN 001 \n\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {""}, {"1234"}, {"12/"}, {"1\\2"}, {"12/", "F"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE("arguments: " + std::to_string(arguments.size()) +
+                 (arguments.empty() ? "" : ", first \"" + arguments[0] + "\""));
+    // Standard error goes to a file of its own; standard output alone is
+    // what the child result holds.
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>stderr.txt", VANTORUN_PATH};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    const ChildResult result = run(shell, {}, "/bin/sh");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, usage);
+    EXPECT_EQ(tree_.read("stderr.txt"), "");
+    EXPECT_EQ(entries(), std::set<std::string>{});
+  }
 }
 
 TEST_F(ListerRun, OneDropWritesItsPageAndConsoleLines) {
@@ -584,9 +608,14 @@ class ListerRunInProcess : public ListerRun {
   // Runs "vantorun 001 F" (or the arguments given) here; returns the exit code.
   int runHere(RunState& state, RecordingEcho& echo,
               std::vector<std::string> arguments = {"001", "F"}) {
-    return testing::runListerHere(tree_, std::move(arguments), [&](int argc, char** argv) {
-      return runLister(argc, argv, state, echo);
-    });
+    // The screens as a run without a terminal has them: drawn in memory.
+    ListerScreens screens(nullptr, false);
+    const int code =
+        testing::runListerHere(tree_, std::move(arguments), [&](int argc, char** argv) {
+          return runLister(argc, argv, state, echo, screens);
+        });
+    screens.finish();
+    return code;
   }
 };
 

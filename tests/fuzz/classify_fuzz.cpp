@@ -1,7 +1,7 @@
-// Arbitrary line bytes through the classifier and the two takers. The
-// classifier's single pass is checked against the rules searched one word at
-// a time, the takers' speed and flags likewise, and every caller field must
-// stay NUL-terminated within its room. The same bytes, taken as a stretch of
+// Arbitrary line bytes through the classifier. Its single pass is checked
+// against the rules searched one word at a time, the fields it takes from a
+// sign-on or connect-details line likewise, and every caller field must stay
+// NUL-terminated within its slot. The same bytes, taken as a stretch of
 // log text, go through the first look of the read loop: every line it passes
 // over must be whole, one piece, and of no interest.
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "common/files/dos_text.h"
 #include "lister/classify.h"
 #include "lister/look_ahead.h"
+#include "support/classify_copy.h"
 #include "support/reference_classifier.h"
 
 namespace {
@@ -21,6 +22,8 @@ namespace {
 using vantorel::CallerInfo;
 using vantorel::LineKind;
 
+using vantorel::testing::classifyAndTakeCopy;
+using vantorel::testing::classifyLine;
 using vantorel::testing::referenceKind;
 
 template <std::size_t N>
@@ -43,10 +46,10 @@ std::string referenceSpeed(std::string_view line) {
   return line.find("locally") != std::string_view::npos ? "locally" : "";
 }
 
-void checkTakers(std::string_view line) {
+void checkSignOn(std::string_view line) {
   const std::string_view text = line.substr(0, line.find('\0'));
   CallerInfo caller{};
-  const vantorel::SignOnResult result = vantorel::takeSignOn(line, caller);
+  const vantorel::SignOnResult result = classifyAndTakeCopy(line, caller).signOn;
   const std::string speed = referenceSpeed(text);
   if (speed.empty() != (result == vantorel::SignOnResult::CouldNotFigureOut)) std::abort();
   if (!speed.empty() && speed != caller.connectSpeed) std::abort();
@@ -74,7 +77,12 @@ void checkTakers(std::string_view line) {
       std::abort();
     }
   }
-  vantorel::takeConnectDetails(line, caller);
+}
+
+void checkConnectDetails(std::string_view line) {
+  const std::string_view text = line.substr(0, line.find('\0'));
+  CallerInfo caller{};
+  classifyAndTakeCopy(line, caller);
   if ((text.find("MNP:Y") != std::string_view::npos) != (caller.mnpFlag[0] == 'Y')) std::abort();
   if ((text.find("Detected:Y") != std::string_view::npos) != (caller.ansiFlag[0] == 'Y')) {
     std::abort();
@@ -88,7 +96,7 @@ std::size_t checkPlainLine(std::string_view text, std::size_t at, std::size_t ma
   std::string piece(text.substr(at, lf + 1 - at));
   if (piece.size() >= 2 && piece[piece.size() - 2] == '\r') piece.erase(piece.size() - 2, 1);
   CallerInfo caller{};
-  if (vantorel::classifyLine(piece, caller) != LineKind::None) std::abort();
+  if (classifyLine(piece, caller) != LineKind::None) std::abort();
   return lf + 1;
 }
 
@@ -116,31 +124,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line(reinterpret_cast<const char*>(data), size < 499 ? size : 499);
 
   CallerInfo caller{};
-  const LineKind kind = vantorel::classifyLine(line, caller);
+  const LineKind kind = classifyAndTakeCopy(line, caller, vantorel::LineScan::Plain).kind;
   if (kind != referenceKind(line)) std::abort();
-  // The read loop's one pass, each way, on the line held with bytes after it
-  // as the reader holds it: what classifying and then taking gives.
+  // Each way of scanning, on the line held with other bytes after it as the
+  // reader holds it, gives what the plain way gives on a copy of the line.
   const std::string block =
       std::string(line) + std::string(vantorel::DosTextReader::READABLE_PAST_END, 'C');
   for (vantorel::LineScan scan :
        {vantorel::LineScan::Plain, vantorel::LineScan::Baseline, vantorel::LineScan::Avx2}) {
     if (!vantorel::lineScanAvailable(scan)) continue;
-    CallerInfo separate{};
-    if (vantorel::classifyLine(line, separate, scan) != kind) std::abort();
-    vantorel::SignOnResult result = vantorel::SignOnResult::SpeedTaken;
-    if (kind == LineKind::SignOn) result = vantorel::takeSignOn(line, separate, scan);
-    if (kind == LineKind::ConnectDetails) vantorel::takeConnectDetails(line, separate, scan);
+    CallerInfo expected{};
+    const vantorel::LineTaken plain = classifyAndTakeCopy(line, expected, vantorel::LineScan::Plain);
     CallerInfo together{};
     const vantorel::LineTaken taken =
         vantorel::classifyAndTake(std::string_view(block.data(), line.size()), together, scan);
-    if (taken.kind != kind || (kind == LineKind::SignOn && taken.signOn != result) ||
-        std::memcmp(&together, &separate, sizeof together) != 0) {
+    if (taken.kind != kind || (kind == LineKind::SignOn && taken.signOn != plain.signOn) ||
+        std::memcmp(&together, &expected, sizeof together) != 0) {
       std::abort();
     }
   }
-  // The takers are called for any line here, not only for their own kind.
-  vantorel::takeSignOn(line, caller);
-  vantorel::takeConnectDetails(line, caller);
   checkField(caller.firstName);
   checkField(caller.lastName);
   checkField(caller.connectSpeed);
@@ -148,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkField(caller.ansiFlag);
   checkField(caller.mnpFlag);
   checkField(caller.dropTime);
-  checkTakers(line);
+  if (kind == LineKind::SignOn) checkSignOn(line);
+  if (kind == LineKind::ConnectDetails) checkConnectDetails(line);
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (vantorel::LineScan scan :
