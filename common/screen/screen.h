@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/screen/text_attr.h"
+#include "common/text/text_attr.h"
 
 namespace vantorel::kit {
 

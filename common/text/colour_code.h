@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/screen/text_attr.h"
+#include "common/text/text_attr.h"
 
 namespace vantorel::colour_code {
 

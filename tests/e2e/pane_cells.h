@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/text/cp437.h"
-#include "common/screen/text_attr.h"
+#include "common/text/text_attr.h"
 
 namespace vantorel::e2e {
 

@@ -1,4 +1,4 @@
-#include "common/screen/text_attr.h"
+#include "common/text/text_attr.h"
 
 namespace vantorel::kit {
 
