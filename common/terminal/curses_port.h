@@ -20,6 +20,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/terminal/port.h"
 
@@ -45,6 +47,10 @@ class CursesPort : public TerminalPort {
   void showMousePointer(bool shown) override;
   void beep() override;
   bool monochrome() const override;
+
+  // After begin() failed because terminfo has no description of the
+  // terminal type: TERM as it was ("" when unset); otherwise nothing.
+  const std::optional<std::string>& unknownTerminalType() const;
 
   struct State;
 
