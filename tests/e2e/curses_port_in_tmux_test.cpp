@@ -362,6 +362,50 @@ TEST_F(CursesPortOnTmux, AByteThatIsNotUtf8HidesNoKeyAfterIt) {
   quit();
 }
 
+TEST(CursesPortKeys, KeysATerminalDescriptionNamesOddlyReadAsWhatTheyAre) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* term;
+    const char* hex;  // bytes as that terminal sends the key
+    const char* code;
+  };
+  const Case cases[] = {
+      // putty's Up and Down are its kri and kind.
+      {"putty", "1b 5b 41", "4800"},
+      {"putty", "1b 5b 42", "5000"},
+      // xterm's Shift-Up and Shift-Down, as Shift-Left.
+      {"xterm", "1b 5b 31 3b 32 41", "4800"},
+      {"xterm", "1b 5b 31 3b 32 42", "5000"},
+      {"xterm", "1b 5b 31 3b 32 44", "4B00"},
+      // vt100's application keypad: digits, not F5-F10 or the corner keys.
+      {"vt100", "1b 4f 78", "0938"},
+      {"vt100", "1b 4f 79", "0A39"},
+      {"vt100", "1b 4f 70", "0B30"},
+      {"vt100", "1b 4f 71", "0231"},
+      {"vt100", "1b 4f 6e", "342E"},
+      {"vt100", "1b 4f 6c", "332C"},
+      {"vt100", "1b 4f 4d", "1C0D"},
+      // Alt-x with the meta bit, in UTF-8 (xterm's eightBitInput).
+      {"xterm", "c3 b8", "2D00"},
+  };
+  for (const char* term : {"putty", "xterm", "vt100"}) {
+    TmuxPane pane(term, demo(1));
+    ASSERT_TRUE(pane.start()) << term;
+    ASSERT_EQ(pane.logLines(2).size(), 2u) << term << ": the program did not get past its timed key";
+    std::size_t expected = 2;
+    for (const Case& c : cases) {
+      if (std::string(c.term) != term) continue;
+      pane.sendKeys(std::string("-H ") + c.hex);
+      const auto lines = pane.logLines(++expected);
+      ASSERT_EQ(lines.size(), expected) << term << ": no key for " << c.hex;
+      EXPECT_EQ(lines.back(), std::string("KEY ") + c.code) << term << ": " << c.hex;
+    }
+    pane.sendKeys("q");
+    ASSERT_TRUE(pane.waitDone()) << term;
+    EXPECT_EQ(pane.status(), 0) << term;
+  }
+}
+
 TEST_F(CursesPortOnTmux, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
   TmuxPane& pane = *pane_;
   // 80 x 24 is the size most terminals open at; 40 x 12 the least the
