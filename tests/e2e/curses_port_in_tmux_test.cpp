@@ -406,6 +406,20 @@ TEST(CursesPortKeys, KeysATerminalDescriptionNamesOddlyReadAsWhatTheyAre) {
   }
 }
 
+TEST(CursesPortEnd, WhatTheShellWritesNextIsShownAfterAPaletteReset) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  // putty's palette reset is an OSC string (ESC ] R) that tmux ends only
+  // at the next ESC or BEL.
+  TmuxPane pane("putty", demo(1) + "; echo shown after the program");
+  ASSERT_TRUE(pane.start());
+  ASSERT_EQ(pane.logLines(2).size(), 2u) << "the program did not get past its timed key";
+  pane.sendKeys("q");
+  ASSERT_TRUE(pane.waitDone());
+  EXPECT_TRUE(waitFor([&] {
+    return pane.capture(false).find("shown after the program") != std::string::npos;
+  })) << pane.capture(false);
+}
+
 TEST_F(CursesPortOnTmux, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {
   TmuxPane& pane = *pane_;
   // 80 x 24 is the size most terminals open at; 40 x 12 the least the
