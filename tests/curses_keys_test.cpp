@@ -132,6 +132,11 @@ class ScriptedTerminal : public UnitSource {
     return true;
   }
   bool done() const { return next_ == bytes_left_.size(); }
+  // As curses does after an ESC that begins a sequence it knows.
+  void saysItWaitedAfterEsc() { waitsAfterEsc_ = true; }
+  bool waitedAfterEsc() const override {
+    return waitsAfterEsc_ && next_ > 0 && bytes_left_[next_ - 1].byte == 0x1B;
+  }
 
  private:
   struct Byte {
@@ -142,15 +147,18 @@ class ScriptedTerminal : public UnitSource {
   std::vector<TermInput>& pending_;
   std::vector<Byte> bytes_left_;
   std::size_t next_ = 0;
+  bool waitsAfterEsc_ = false;
 };
 
 // The keys read from the script as the port reads them: input taken, then
 // all that is pending decoded, until the script is done; then the reader
 // waits for ever.
-std::vector<KeyCode> keysRead(std::vector<ScriptedTerminal::Piece> pieces, int escMs = 1000) {
+std::vector<KeyCode> keysRead(std::vector<ScriptedTerminal::Piece> pieces, int escMs = 1000,
+                              bool sourceWaitsAfterEsc = false) {
   ByteDecoder bytes;
   std::vector<TermInput> pending;
   ScriptedTerminal terminal(std::move(pieces), bytes, pending);
+  if (sourceWaitsAfterEsc) terminal.saysItWaitedAfterEsc();
   KeyDecoder decoder;
   std::vector<KeyCode> keys;
   for (int n = 0; n < 100 && !terminal.done(); ++n) {
@@ -215,6 +223,14 @@ TEST(CursesKeys, ASequenceSplitByALaggingLinkIsStillItsKey) {
     EXPECT_EQ(describe(keysRead(c.pieces, c.escMs)), describe(c.keys))
         << testing::PrintToString(script) << " ESC delay " << c.escMs;
   }
+}
+
+TEST(CursesKeys, WhereCursesWaitedAfterTheEscOnlyWhatHasArrivedIsTaken) {
+  EXPECT_EQ(describe(keysRead({{"\x1b[B", 0}}, 1000, true)), describe({key::DOWN}));
+  EXPECT_EQ(describe(keysRead({{"\x1b[", 0}, {"B", 40}}, 1000, true)),
+            describe({0x1A00, 0x3042}));
+  EXPECT_EQ(describe(keysRead({{"\x1b", 0}, {"x", 40}}, 1000, true)),
+            describe({key::ESC, 0x2D78}));
 }
 
 TEST(CursesKeys, TheEscDelayIsTakenFromEscdelayAsNcursesDoes) {

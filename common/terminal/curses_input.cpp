@@ -60,12 +60,19 @@ class CursesSource : public UnitSource {
  public:
   explicit CursesSource(CursesPort::State& state) : state_(state) {}
   bool take(int timeoutMs) override {
-    const auto start = std::chrono::steady_clock::now();
-    const int unit = state_.takeUnit(timeoutMs);
+    // What has arrived first; only when nothing has (curses holds nothing
+    // either) is the terminal waited for, here, so that the time curses
+    // spends in wgetch is its own wait for the rest of a sequence.
+    auto start = std::chrono::steady_clock::now();
+    int unit = state_.takeUnit(0);
+    if (unit == ERR && timeoutMs != 0 && state_.awaitInput(timeoutMs)) {
+      start = std::chrono::steady_clock::now();
+      unit = state_.takeUnit(0);
+    }
     // curses gives back an ESC that begins a sequence it knows only after
     // waiting the ESC delay for the rest.
-    waited_ = unit == 0x1B &&
-              std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(state_.escDelayMs);
+    waited_ = unit == 0x1B && std::chrono::steady_clock::now() - start >=
+                                  std::chrono::milliseconds(state_.escDelayMs);
     return unit != ERR;
   }
   bool waitedAfterEsc() const override { return waited_; }
@@ -94,6 +101,13 @@ void CursesPort::State::endIfTerminalGone() const {
   pollfd terminal{fd, POLLIN, 0};
   if (::poll(&terminal, 1, 0) < 0) return;
   if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) signals::terminateAs(SIGHUP);
+}
+
+// Waits until the terminal has input, a signal came (a resize, a continue)
+// or timeoutMs passed; false on the timeout.
+bool CursesPort::State::awaitInput(int timeoutMs) const {
+  pollfd terminal{fd, POLLIN, 0};
+  return ::poll(&terminal, 1, timeoutMs) != 0;
 }
 
 bool CursesPort::State::readUnit(int timeoutMs) {

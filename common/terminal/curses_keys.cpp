@@ -460,11 +460,13 @@ constexpr std::size_t SEQUENCE_LIMIT = 16;
 bool readInput(UnitSource& source, int timeoutMs, ByteDecoder& bytes,
                std::vector<TermInput>& pending, const KeyDecoder& decoder, InputDelays delays) {
   if (!takeCharacter(source, timeoutMs, bytes, pending, delays.characterMs)) return false;
+  // Where the source has waited the ESC delay for the rest already, only
+  // what has arrived belongs to the ESC.
+  bool waited = source.waitedAfterEsc();
   for (std::size_t n = 0; n < SEQUENCE_LIMIT && decoder.awaitsMore(pending); ++n) {
-    // Where curses has waited for the rest already, only what has arrived
-    // since belongs to the ESC.
-    const int wait = source.waitedAfterEsc() ? 0 : delays.escMs;
-    if (!takeCharacter(source, wait, bytes, pending, delays.characterMs)) break;
+    if (!takeCharacter(source, waited ? 0 : delays.escMs, bytes, pending, delays.characterMs))
+      break;
+    waited = waited || source.waitedAfterEsc();
   }
   return true;
 }

@@ -6,8 +6,8 @@
 // it does not know reaches us as plain characters, ESC first, so the decoder
 // also reads the common sequences itself: xterm and VT220 cursor and function
 // keys with their modifiers, SS3 keys, rxvt and Linux console forms. ESC
-// followed at once by a character is that character with Alt, as terminals
-// send Alt; ESC on its own is ESC.
+// followed within the ESC delay by a character is that character with Alt,
+// as terminals send Alt; ESC on its own is ESC.
 //
 // The decoder is a pure function of the pending input, so it is tested from
 // byte strings and key numbers without a terminal.
@@ -49,8 +49,9 @@ struct TermInput {
 // starts none, and each byte of a sequence broken or cut short, is a lone
 // byte, and the byte that broke a sequence is decoded afresh. In other
 // locales every byte is a character. The key decoder reads a lone byte from
-// 0x80 up as the code page 437 character it stands for, or else as Meta on
-// its low seven bits (an Alt key).
+// 0x80 up, and a character from U+0080 to U+00FF, as the code page 437
+// character it stands for, or else as Meta on its low seven bits (an Alt
+// key).
 class ByteDecoder {
  public:
   // utf8: the locale's encoding is UTF-8; otherwise bytes are read through

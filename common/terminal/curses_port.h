@@ -35,7 +35,7 @@ class CursesPort : public TerminalPort {
   CursesPort& operator=(const CursesPort&) = delete;
 
   // False when /dev/tty cannot be opened, is not a terminal, or curses does
-  // not know the terminal type.
+  // not know the terminal type (unknownTerminalType() then names it).
   bool begin() override;
   void end(EndMode mode, const Screen& lastScreen) override;
   void present(const Screen& screen) override;

@@ -96,6 +96,7 @@ struct CursesPort::State {
   std::string keptScreenText(const Screen& screen) const;
   // curses_input.cpp
   bool readUnit(int timeoutMs);
+  bool awaitInput(int timeoutMs) const;
   void endIfTerminalGone() const;
   int takeUnit(int timeoutMs);
   bool pushUnit(int unit);

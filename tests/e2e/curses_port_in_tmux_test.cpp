@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/screen/keys.h"
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_pane.h"
@@ -403,6 +406,32 @@ TEST(CursesPortKeys, KeysATerminalDescriptionNamesOddlyReadAsWhatTheyAre) {
     pane.sendKeys("q");
     ASSERT_TRUE(pane.waitDone()) << term;
     EXPECT_EQ(pane.status(), 0) << term;
+  }
+}
+
+TEST(CursesPortKeys, AnEscWaitsForItsSequenceAsLongAsEscdelaySays) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* environment;
+    std::vector<const char*> codes;  // for ESC [, 40 ms, B
+  };
+  const Case cases[] = {
+      {"", {"5000"}},                              // the default waits: Down
+      {"export ESCDELAY=25", {"1A00", "3042"}},    // Alt-[, then B
+  };
+  for (const Case& c : cases) {
+    TmuxPane pane("tmux-256color", demo(1), c.environment);
+    ASSERT_TRUE(pane.start()) << c.environment;
+    ASSERT_EQ(pane.logLines(2).size(), 2u) << c.environment;
+    pane.sendKeys("-H 1b 5b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    pane.sendKeys("-H 42");
+    const auto lines = pane.logLines(2 + c.codes.size());
+    ASSERT_EQ(lines.size(), 2 + c.codes.size()) << c.environment << ": " << lines.back();
+    for (std::size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(lines[2 + i], std::string("KEY ") + c.codes[i]) << c.environment;
+    pane.sendKeys("q");
+    ASSERT_TRUE(pane.waitDone()) << c.environment;
   }
 }
 
