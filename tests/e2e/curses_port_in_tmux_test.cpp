@@ -413,7 +413,7 @@ TEST(CursesPortKeys, AnEscWaitsForItsSequenceAsLongAsEscdelaySays) {
   if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
     const char* environment;
-    std::vector<const char*> codes;  // for ESC [, 40 ms, B
+    std::vector<const char*> codes;  // for ESC [, 300 ms, B
   };
   const Case cases[] = {
       {"", {"5000"}},                              // the default waits: Down
@@ -423,8 +423,10 @@ TEST(CursesPortKeys, AnEscWaitsForItsSequenceAsLongAsEscdelaySays) {
     TmuxPane pane("tmux-256color", demo(1), c.environment);
     ASSERT_TRUE(pane.start()) << c.environment;
     ASSERT_EQ(pane.logLines(2).size(), 2u) << c.environment;
+    // Far apart on either side of the delays, so that a busy machine does
+    // not change which side the gap falls on.
     pane.sendKeys("-H 1b 5b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pane.sendKeys("-H 42");
     const auto lines = pane.logLines(2 + c.codes.size());
     ASSERT_EQ(lines.size(), 2 + c.codes.size()) << c.environment << ": " << lines.back();
