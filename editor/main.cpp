@@ -22,7 +22,12 @@ int main(int argc, char** argv) {
   // Without a terminal the editor prints a message and does nothing.
   vantorel::kit::CursesPort terminal;
   if (!terminal.begin()) {
-    std::fputs("vantoset needs a terminal of at least 80 x 25 to run in\n", stderr);
+    if (const auto& type = terminal.unknownTerminalType())
+      std::fprintf(stderr,
+                   "vantoset: unknown terminal type \"%s\"; set TERM to one that terminfo knows\n",
+                   type->c_str());
+    else
+      std::fputs("vantoset needs a terminal of at least 80 x 25 to run in\n", stderr);
     return vantorel::exitStatus(vantorel::editor::ExitCode::OpenFailed);
   }
   int code = 0;

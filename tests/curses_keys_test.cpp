@@ -29,6 +29,7 @@ std::vector<KeyCode> decodeAll(const KeyDecoder& decoder, std::vector<TermInput>
 }
 
 using test::describe;
+using test::operator+;
 
 TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
   struct Case {
@@ -89,12 +90,174 @@ TEST(CursesKeys, BytesFromTheTerminalBecomeBiosCodes) {
       {"\xed\xa0\x80", {0x00A1, 0x00FF}},  // a surrogate: í, no-break space, nothing
       {"\xc0\xaf" "a", {0x3500, 0x1E61}},  // overlong '/': À, nothing; ¯, meta '/'
       {"\x1b\xf8", {key::ESC, key::ALT_X}},
+      // An Alt letter with the meta bit, sent as UTF-8 (xterm's eightBitInput).
+      {"\xc3\xb8" "a", {key::ALT_X, 0x1E61}},  // U+00F8: meta x
+      {"\xc3\x98", {key::ALT_X}},              // U+00D8: meta X
+      {"\xc3\xa1", {0x00A0}},                  // U+00E1: code page 437's \xe1
   };
   KeyDecoder decoder;
   for (const Case& c : cases) {
     EXPECT_EQ(describe(decodeAll(decoder, charsOf(c.bytes))), describe(c.keys))
         << "bytes: " << testing::PrintToString(std::string(c.bytes));
   }
+}
+
+// A terminal as a script of bytes, each arriving some milliseconds after
+// the one before, on a clock that moves only as the reader waits.
+class ScriptedTerminal : public UnitSource {
+ public:
+  struct Piece {
+    std::string bytes;
+    int afterMs;  // since the piece before
+  };
+  ScriptedTerminal(std::vector<Piece> pieces, ByteDecoder& bytes, std::vector<TermInput>& pending)
+      : bytes_(bytes), pending_(pending) {
+    for (const Piece& p : pieces) {
+      int after = p.afterMs;
+      for (char b : p.bytes) {
+        bytes_left_.push_back({static_cast<std::uint8_t>(b), after});
+        after = 0;
+      }
+    }
+  }
+  bool take(int timeoutMs) override {
+    if (next_ == bytes_left_.size()) return false;
+    Byte& b = bytes_left_[next_];
+    if (timeoutMs >= 0 && b.afterMs > timeoutMs) {
+      b.afterMs -= timeoutMs;
+      return false;
+    }
+    bytes_.push(b.byte, pending_);
+    ++next_;
+    return true;
+  }
+  bool done() const { return next_ == bytes_left_.size(); }
+  // As curses does after an ESC that begins a sequence it knows.
+  void saysItWaitedAfterEsc() { waitsAfterEsc_ = true; }
+  bool waitedAfterEsc() const override {
+    return waitsAfterEsc_ && next_ > 0 && bytes_left_[next_ - 1].byte == 0x1B;
+  }
+
+ private:
+  struct Byte {
+    std::uint8_t byte;
+    int afterMs;
+  };
+  ByteDecoder& bytes_;
+  std::vector<TermInput>& pending_;
+  std::vector<Byte> bytes_left_;
+  std::size_t next_ = 0;
+  bool waitsAfterEsc_ = false;
+};
+
+// The keys read from the script as the port reads them: input taken, then
+// all that is pending decoded, until the script is done; then the reader
+// waits for ever.
+std::vector<KeyCode> keysRead(std::vector<ScriptedTerminal::Piece> pieces, int escMs = 1000,
+                              bool sourceWaitsAfterEsc = false) {
+  ByteDecoder bytes;
+  std::vector<TermInput> pending;
+  ScriptedTerminal terminal(std::move(pieces), bytes, pending);
+  if (sourceWaitsAfterEsc) terminal.saysItWaitedAfterEsc();
+  KeyDecoder decoder;
+  std::vector<KeyCode> keys;
+  for (int n = 0; n < 100 && !terminal.done(); ++n) {
+    readInput(terminal, -1, bytes, pending, decoder, {25, escMs});
+    for (KeyCode k : decodeAll(decoder, pending)) keys.push_back(k);
+    pending.clear();
+  }
+  EXPECT_TRUE(terminal.done());
+  return keys;
+}
+
+TEST(CursesKeys, ABrokenCharacterLeavesTheKeyAfterItAsItIs) {
+  struct Lead {
+    const char* bytes;
+  };
+  struct Sequence {
+    const char* bytes;
+    KeyCode code;
+  };
+  const Lead leads[] = {{"\xc3"}, {"\xe9"}, {"\xf0\x9f"}};
+  const Sequence sequences[] = {
+      {"\x1bx", key::ALT_X},
+      {"\x1b[B", key::DOWN},
+      {"\x1b[1;5H", key::CTRL_HOME},
+      {"\x1bOP", key::F1},
+  };
+  for (const Lead& lead : leads) {
+    // What the broken character alone reads as.
+    const std::vector<KeyCode> alone = decodeAll(KeyDecoder(), charsOf(lead.bytes));
+    for (const Sequence& seq : sequences) {
+      for (int gapMs : {0, 10}) {
+        EXPECT_EQ(describe(keysRead({{lead.bytes, 0}, {seq.bytes, gapMs}})),
+                  describe(alone + std::vector<KeyCode>{seq.code}))
+            << testing::PrintToString(std::string(lead.bytes) + seq.bytes) << " after " << gapMs
+            << " ms";
+      }
+    }
+  }
+}
+
+TEST(CursesKeys, ASequenceSplitByALaggingLinkIsStillItsKey) {
+  struct Case {
+    std::vector<ScriptedTerminal::Piece> pieces;
+    int escMs;
+    std::vector<KeyCode> keys;
+  };
+  const Case cases[] = {
+      {{{"\x1b[", 0}, {"B", 40}}, 1000, {key::DOWN}},
+      {{{"\x1b", 0}, {"[B", 40}}, 1000, {key::DOWN}},
+      {{{"\x1b", 0}, {"[1;5", 300}, {"H", 300}}, 1000, {key::CTRL_HOME}},
+      {{{"\x1bO", 0}, {"P", 900}}, 1000, {key::F1}},
+      {{{"\x1b", 0}, {"x", 200}}, 1000, {key::ALT_X}},
+      // Later than the ESC delay: a lone ESC, then what came.
+      {{{"\x1b", 0}, {"x", 1200}}, 1000, {key::ESC, 0x2D78}},
+      {{{"\x1b[", 0}, {"B", 40}}, 25, {0x1A00, 0x3042}},
+      {{{"\x1b", 0}, {"\x1b", 1500}}, 1000, {key::ESC, key::ESC}},
+      {{{"\x1b", 0}, {"a", 1500}}, 1000, {key::ESC, 0x1E61}},
+  };
+  for (const Case& c : cases) {
+    std::string script;
+    for (const auto& p : c.pieces) script += "(" + std::to_string(p.afterMs) + " ms) " + p.bytes;
+    EXPECT_EQ(describe(keysRead(c.pieces, c.escMs)), describe(c.keys))
+        << testing::PrintToString(script) << " ESC delay " << c.escMs;
+  }
+}
+
+TEST(CursesKeys, WhereCursesWaitedAfterTheEscOnlyWhatHasArrivedIsTaken) {
+  EXPECT_EQ(describe(keysRead({{"\x1b[B", 0}}, 1000, true)), describe({key::DOWN}));
+  EXPECT_EQ(describe(keysRead({{"\x1b[", 0}, {"B", 40}}, 1000, true)),
+            describe({0x1A00, 0x3042}));
+  EXPECT_EQ(describe(keysRead({{"\x1b", 0}, {"x", 40}}, 1000, true)),
+            describe({key::ESC, 0x2D78}));
+}
+
+TEST(CursesKeys, TheEscDelayIsTakenFromEscdelayAsNcursesDoes) {
+  EXPECT_EQ(escDelayOf(nullptr), DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(escDelayOf(""), DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(escDelayOf("abc"), DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(escDelayOf("-5"), DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(escDelayOf("25"), 25);
+  EXPECT_EQ(escDelayOf("0"), 0);
+  EXPECT_EQ(escDelayOf("3000"), 3000);
+  EXPECT_GE(DEFAULT_ESC_DELAY_MS, 100);
+}
+
+TEST(CursesKeys, KeypadSequencesAreTheKeypadKeysWhateverTheirName) {
+  struct Case {
+    const char* sequence;
+    std::optional<KeyCode> code;
+  };
+  const Case cases[] = {
+      {"\x1bOp", 0x0B30}, {"\x1bOq", 0x0231}, {"\x1bOx", 0x0938}, {"\x1bOy", 0x0A39},
+      {"\x1bOt", 0x0534}, {"\x1bOl", 0x332C}, {"\x1bOm", 0x0C2D}, {"\x1bOn", 0x342E},
+      {"\x1bOM", key::ENTER}, {"\x1bOP", std::nullopt}, {"\x1b[A", std::nullopt},
+      {"\x1bOx\x1bOx", std::nullopt}, {"", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyDecoder::keypadKeyOf(c.sequence), c.code)
+        << testing::PrintToString(std::string(c.sequence));
 }
 
 TEST(CursesKeys, OutsideUtf8EveryByteIsACharacterOfTheLocale) {
@@ -121,6 +284,9 @@ TEST(CursesKeys, NcursesKeyNumbersBecomeBiosCodes) {
       {KEY_DC, key::DEL},      {KEY_BTAB, key::SHIFT_TAB}, {KEY_BACKSPACE, key::BACKSPACE},
       {KEY_ENTER, key::ENTER}, {KEY_A1, key::HOME},        {KEY_C3, key::PGDN},
       {KEY_FIND, key::HOME},   {KEY_SELECT, key::END},
+      // Scroll keys: putty's plain Up and Down, xterm's Shift-Up and
+      // Shift-Down, read as Up and Down as Shift-Left is Left.
+      {KEY_SR, key::UP},       {KEY_SF, key::DOWN},        {KEY_SLEFT, key::LEFT},
   };
   KeyDecoder decoder;
   for (const Case& c : cases) {

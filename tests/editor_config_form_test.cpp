@@ -233,6 +233,20 @@ TEST(EditorForm, CompletingTheFormStartsANewEditCycleWithoutSaving) {
   EXPECT_EQ(run.configBytes(), "");
 }
 
+TEST(EditorForm, ANameTypedPastTheEndOfItsFieldKeepsWhatFits) {
+  testing::EditorRun run;
+  std::vector<Seen> seen;
+  addProbe(run, seen);
+  answerNode(run.port());
+  run.port().type("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");  // 30 characters into 24 positions
+  run.port().keys({PROBE, ESC});
+  ASSERT_EQ(run.run(), 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].fields[0], "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(seen[0].col, FIELD_COL + 23);  // the cursor stays on the last position
+  EXPECT_EQ(run.port().beeps(), 6);
+}
+
 TEST(EditorForm, F10WhileAFieldIsInvalidStopsAtTheFirstOne) {
   testing::EditorRun run;
   std::vector<Seen> seen;

@@ -47,7 +47,9 @@ TEST(EditorNodePrompt, AnswersGiveTheirNodeAndANewEmptyFile) {
       {typed("1 2") + K{ENTER}, "012"},
       // Enter inside the answer ends it at the cursor.
       {typed("12") + K{kit::key::LEFT, ENTER}, "001"},
-      {typed("1234") + K{ENTER}, "124"},  // three positions: the last is typed over
+      // Three positions: a fourth digit is refused with a beep.
+      {typed("1234") + K{ENTER}, "123"},
+      {typed("9999") + K{ENTER}, "999"},
       // F10 hands Ctrl-Enter to the prompt, which completes it just as Enter.
       {typed("5") + K{kit::key::F10}, "005"},
       {typed("12") + K{kit::key::LEFT, kit::key::F10}, "001"},

@@ -315,10 +315,8 @@ TEST(FormEditTest, EditingKeysWorkWithinTheField) {
       {"abc", K(9, key::RIGHT) + typed("X"), "abc  X"},
       {"abc", K{key::END} + typed("d"), "abcd  "},
       {"abc", K{key::END, key::HOME} + typed("X"), "Xbc   "},
-      {"abcdef", K{key::END} + typed("XY"), "abcdeY"},
-      {"", typed("abcdefgh"), "abcdeh"},
       {"abc", K{key::INS} + typed("X"), "Xabc  "},
-      {"abcdef", K{key::INS, key::RIGHT} + typed("XY"), "aXYbcd"},
+      {"abcd", K{key::INS, key::RIGHT} + typed("XY"), "aXYbcd"},
       {"abc", K{key::INS, key::INS} + typed("X"), "Xbc   "},
       {"abc", K{key::RIGHT, key::DEL}, "ac    "},
       {"abcdef", K{key::END, key::DEL}, "abcde "},
@@ -341,6 +339,48 @@ TEST(FormEditTest, EditingKeysWorkWithinTheField) {
     ASSERT_EQ(form.read(), FormResult::Completed) << label;
     EXPECT_STREQ(buffer, c.expected) << label;
     EXPECT_EQ(caseKit.screen().text(2, 3, 6), c.expected) << label;
+  }
+}
+
+TEST(FormEditTest, TypingPastTheEndOfAFullFieldBeepsAndKeepsIt) {
+  struct Case {
+    const char* start;
+    std::vector<KeyCode> keys;
+    const char* expected;
+    int beeps;
+  };
+  using K = std::vector<KeyCode>;
+  const Case cases[] = {
+      {"", typed("abcdefgh"), "abcdef", 2},
+      {"", typed("abcdefghijklmnopqrstuvwxyz1234"), "abcdef", 24},
+      {"abcdef", K{key::END} + typed("XY"), "abcdeX", 1},
+      {"abcde", K{key::END} + typed("XY"), "abcdeX", 1},
+      // A move puts the cursor back on a position that can be typed over.
+      {"abcdef", K{key::END} + typed("X") + K{key::LEFT, key::RIGHT} + typed("Z"), "abcdeZ", 0},
+      {"abcdef", K{key::END} + typed("X") + K{key::HOME} + typed("Z"), "ZbcdeX", 0},
+      // Backspace past the end takes back the last character.
+      {"abcdef", K{key::END} + typed("X") + K{key::BACKSPACE} + typed("YZ"), "abcdeY", 1},
+      // Insert in a full field: nothing is pushed out at the end.
+      {"abcdef", K{key::INS, key::RIGHT} + typed("XY"), "abcdef", 2},
+      {"abcde", K{key::INS, key::RIGHT} + typed("XY"), "aXbcde", 1},
+      {"abcde", K{key::INS, key::END} + typed("XY"), "abcdeX", 1},
+  };
+  for (const Case& c : cases) {
+    MemoryPort casePort;
+    Kit caseKit(casePort);
+    caseKit.openWindow(0, 0, 24, 79, BorderStyle::None, 0x07, 0x07);
+    char buffer[7] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", c.start);
+    Form form(caseKit, 0x30, 0x30);
+    form.defineField(2, 3, buffer, "******", Conversion::None, FieldMode::StartWithBuffer, nullptr,
+                     0);
+    for (KeyCode code : c.keys) casePort.key(code);
+    casePort.key(key::CTRL_ENTER);
+    const std::string label = std::string(c.start) + " + " + describe(c.keys);
+    ASSERT_EQ(form.read(), FormResult::Completed) << label;
+    EXPECT_STREQ(buffer, c.expected) << label;
+    EXPECT_EQ(caseKit.screen().text(2, 3, 6), c.expected) << label;
+    EXPECT_EQ(casePort.beeps(), c.beeps) << label;
   }
 }
 

@@ -69,6 +69,7 @@ struct Form::State {
   // The read in progress.
   int current = 0;
   int pos = 0;
+  bool pastEnd = false;  // the last position was typed: the cursor is after it
   bool insert = false;
   int outerCategory = 0;
 
@@ -120,6 +121,7 @@ struct Form::State {
   void makeCurrent(int index, int at) {
     if (index != current) draw(current, fieldAttr);
     current = index;
+    pastEnd = false;
     pos = std::clamp(at, 0, fields[toSize(index)].width() - 1);
     draw(current, editAttr);
     kit.setHelpCategory(categoryOf(current));
@@ -184,15 +186,23 @@ struct Form::State {
       kit.beep();
       return;
     }
+    // Past the end, or inserting into a full field: a character would be lost.
+    if (pastEnd || (insert && f.text.back() != ' ')) {
+      kit.beep();
+      return;
+    }
     if (insert) {
       f.text.insert(f.text.begin() + pos, ch);
       f.text.pop_back();
     } else {
       f.text[toSize(pos)] = ch;
     }
-    // Typing in the last position overwrites it repeatedly: the cursor never
-    // leaves the field by itself.
-    pos = std::min(pos + 1, f.width() - 1);
+    // The cursor never leaves the field by itself: after the last position
+    // it stays shown there.
+    if (pos == f.width() - 1)
+      pastEnd = true;
+    else
+      ++pos;
     draw(current, editAttr);
   }
 
@@ -222,6 +232,8 @@ FormResult Form::State::run() {
     kit.showCursor();
     kit.setCursorShape(insert ? CursorShape::Block : CursorShape::Underline);
     const KeyCode code = kit.getKey();
+    // Every key but a typed character brings the cursor back onto the field.
+    const bool wasPastEnd = std::exchange(pastEnd, false);
     switch (code) {
       case key::ESC:
         for (Field& each : fields) loadText(each);
@@ -271,12 +283,15 @@ FormResult Form::State::run() {
         deleteAt();
         break;
       case key::BACKSPACE:
-        if (pos > 0) {
+        if (wasPastEnd) {
+          deleteAt();  // the step left from after the last position
+        } else if (pos > 0) {
           --pos;
           deleteAt();
         }
         break;
       default:
+        pastEnd = wasPastEnd;
         if (const int ch = code & 0xFF; printable(ch)) type(static_cast<char>(ch));
         break;
     }
@@ -320,6 +335,7 @@ FormResult Form::read() {
   const Cursor outerCursor = kit.screen().cursor;
   s.outerCategory = kit.helpCategory();
   s.insert = false;
+  s.pastEnd = false;
   for (State::Field& f : s.fields) s.loadText(f);
   s.current = 0;
   s.pos = 0;

@@ -14,8 +14,11 @@
 // - A printable character is converted, tested against the template ('*'
 //   takes any printable character, blank included; a position with any other
 //   template character takes none, with a beep) and written at the cursor,
-//   which then moves one on; on the last position it stays there. Insert
-//   shifts the rest right, dropping the field's last character. Left, Right,
+//   which then moves one on; on the last position it stays there, and a
+//   further character is refused with a beep until the cursor moves. Insert
+//   shifts the rest right; in a full field (its last character not a blank)
+//   it is refused with a beep. Backspace after the last position was typed
+//   takes that character back. Left, Right,
 //   Home; End goes after the last non-blank character (the last position in
 //   a full field); Del shifts the rest left and brings a blank in at the end;
 //   Backspace is a step left and a Del, and does nothing on the first position.

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -52,21 +53,43 @@ bool CursesPort::State::pushUnit(int unit) {
   return true;
 }
 
-// One unit within timeoutMs, and the rest of a UTF-8 character it begins.
+namespace {
+
+// The terminal through curses as a source of input units.
+class CursesSource : public UnitSource {
+ public:
+  explicit CursesSource(CursesPort::State& state) : state_(state) {}
+  bool take(int timeoutMs) override {
+    // What has arrived first; only when nothing has (curses holds nothing
+    // either) is the terminal waited for, here, so that the time curses
+    // spends in wgetch is its own wait for the rest of a sequence.
+    auto start = std::chrono::steady_clock::now();
+    int unit = state_.takeUnit(0);
+    if (unit == ERR && timeoutMs != 0 && state_.awaitInput(timeoutMs)) {
+      start = std::chrono::steady_clock::now();
+      unit = state_.takeUnit(0);
+    }
+    // curses gives back an ESC that begins a sequence it knows only after
+    // waiting the ESC delay for the rest.
+    waited_ = unit == 0x1B && std::chrono::steady_clock::now() - start >=
+                                  std::chrono::milliseconds(state_.escDelayMs);
+    return unit != ERR;
+  }
+  bool waitedAfterEsc() const override { return waited_; }
+
+ private:
+  CursesPort::State& state_;
+  bool waited_ = false;
+};
+
+}  // namespace
+
+// One unit from curses within timeoutMs.
 int CursesPort::State::takeUnit(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   const int unit = wgetch(stdscr);
   if (unit == ERR) endIfTerminalGone();
   if (!pushUnit(unit)) return ERR;
-  while (bytes.partial()) {
-    wtimeout(stdscr, CHARACTER_DELAY_MS);
-    const int next = wgetch(stdscr);
-    if (next == ERR) {
-      bytes.flush(pending);
-      break;
-    }
-    pushUnit(next);
-  }
   return unit;
 }
 
@@ -80,17 +103,16 @@ void CursesPort::State::endIfTerminalGone() const {
   if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) signals::terminateAs(SIGHUP);
 }
 
+// Waits until the terminal has input, a signal came (a resize, a continue)
+// or timeoutMs passed; false on the timeout.
+bool CursesPort::State::awaitInput(int timeoutMs) const {
+  pollfd terminal{fd, POLLIN, 0};
+  return ::poll(&terminal, 1, timeoutMs) != 0;
+}
+
 bool CursesPort::State::readUnit(int timeoutMs) {
-  const int unit = takeUnit(timeoutMs);
-  if (unit == ERR) return false;
-  if (unit == 0x1B) {
-    // What came with the ESC belongs to it (a sequence curses did not know,
-    // or the character of an Alt key): take what is already there.
-    for (std::size_t n = 0; n < SEQUENCE_LIMIT; ++n) {
-      if (takeUnit(0) == ERR) break;
-    }
-  }
-  return true;
+  CursesSource source(*this);
+  return readInput(source, timeoutMs, bytes, pending, decoder, {CHARACTER_DELAY_MS, escDelayMs});
 }
 
 void CursesPort::State::checkResume() {

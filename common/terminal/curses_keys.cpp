@@ -4,7 +4,10 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cwchar>
 
 #include "common/text/ascii.h"
@@ -71,9 +74,13 @@ constexpr ExtendedKeyName kExtendedNames[] = {
 // The ncurses key numbers every terminal description shares.
 std::optional<KeyCode> standardKey(int key) {
   switch (key) {
+    // Scroll back and forward: Up and Down on putty (ESC [ A, ESC [ B),
+    // Shift-Up and Shift-Down on xterm, read as Shift-Left reads as Left.
     case KEY_UP:
+    case KEY_SR:
       return kForms[UP].plain;
     case KEY_DOWN:
+    case KEY_SF:
       return kForms[DOWN].plain;
     case KEY_LEFT:
     case KEY_SLEFT:
@@ -421,7 +428,96 @@ KeyDecoder::Result KeyDecoder::decode(std::span<const TermInput> in) const {
     // ESC ESC and ESC before anything else: the ESC stands alone.
   }
   if (auto code = plainChar(first.value)) return {keyEvent(*code), 1};
+  // A character of Latin-1 that code page 437 lacks is an Alt key sent with
+  // the meta bit, as a terminal in a UTF-8 locale encodes that byte
+  // (xterm's eightBitInput: Alt-x as U+00F8).
+  if (first.value >= 0x80 && first.value <= 0xFF) {
+    if (KeyCode alt = altOf(first.value & 0x7F)) return {keyEvent(alt), 1};
+  }
   return {std::nullopt, 1};
+}
+
+namespace {
+
+// Takes one piece of input and the rest of a UTF-8 character it begins.
+bool takeCharacter(UnitSource& source, int timeoutMs, ByteDecoder& bytes,
+                   std::vector<TermInput>& pending, int characterMs) {
+  if (!source.take(timeoutMs)) return false;
+  while (bytes.partial()) {
+    if (!source.take(characterMs)) {
+      bytes.flush(pending);
+      break;
+    }
+  }
+  return true;
+}
+
+// After an ESC, at most this many pieces are taken for its sequence.
+constexpr std::size_t SEQUENCE_LIMIT = 16;
+
+}  // namespace
+
+bool readInput(UnitSource& source, int timeoutMs, ByteDecoder& bytes,
+               std::vector<TermInput>& pending, const KeyDecoder& decoder, InputDelays delays) {
+  if (!takeCharacter(source, timeoutMs, bytes, pending, delays.characterMs)) return false;
+  // Where the source has waited the ESC delay for the rest already, only
+  // what has arrived belongs to the ESC.
+  bool waited = source.waitedAfterEsc();
+  for (std::size_t n = 0; n < SEQUENCE_LIMIT && decoder.awaitsMore(pending); ++n) {
+    if (!takeCharacter(source, waited ? 0 : delays.escMs, bytes, pending, delays.characterMs))
+      break;
+    waited = waited || source.waitedAfterEsc();
+  }
+  return true;
+}
+
+namespace {
+
+// Whether the input begins with an escape sequence that is not yet whole.
+bool cutSequence(std::span<const TermInput> in) {
+  if (!isChar(in, 0) || in[0].value != 0x1B) return false;
+  if (in.size() == 1) return true;
+  if (!isChar(in, 1)) return false;
+  if (in[1].value == 'O') return in.size() == 2;
+  if (in[1].value != '[') return false;
+  // The form decodeCsi reads: ESC [ [ X, or prefix, parameters,
+  // intermediates and a final byte.
+  std::size_t i = 2;
+  if (isChar(in, i) && in[i].value == '[') return i + 1 >= in.size();
+  if (isChar(in, i) && (in[i].value == '<' || in[i].value == '?' || in[i].value == '>')) ++i;
+  while (isChar(in, i) && in[i].value >= 0x20 && in[i].value <= 0x3F) ++i;
+  return i >= in.size();
+}
+
+}  // namespace
+
+bool KeyDecoder::awaitsMore(std::span<const TermInput> pending) const {
+  for (std::size_t at = 0; at < pending.size();) {
+    const std::span<const TermInput> rest = pending.subspan(at);
+    if (cutSequence(rest)) return true;
+    at += std::max<std::size_t>(1, decode(rest).consumed);
+  }
+  return false;
+}
+
+std::optional<KeyCode> KeyDecoder::keypadKeyOf(std::string_view sequence) {
+  if (sequence.size() != 3 || sequence[0] != '\x1b' || sequence[1] != 'O') return std::nullopt;
+  const char c = sequence[2];
+  if (c == 'M' || (c >= 'j' && c <= 'y')) return ss3Key(static_cast<char32_t>(c));
+  return std::nullopt;
+}
+
+int escDelayOf(const char* value) {
+  // Longer waits would only look like a hang.
+  constexpr int MAX_ESC_DELAY_MS = 60000;
+  if (value == nullptr) return DEFAULT_ESC_DELAY_MS;
+  const char* end = value + std::strlen(value);
+  int ms = 0;
+  const auto [stop, error] = std::from_chars(value, end, ms);
+  if (error == std::errc::result_out_of_range && stop == end && *value != '-')
+    return MAX_ESC_DELAY_MS;
+  if (error != std::errc{} || stop != end || stop == value || ms < 0) return DEFAULT_ESC_DELAY_MS;
+  return std::min(ms, MAX_ESC_DELAY_MS);
 }
 
 std::optional<KeyCode> KeyDecoder::keyOfSequence(std::string_view bytes) const {

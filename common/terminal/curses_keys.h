@@ -6,8 +6,8 @@
 // it does not know reaches us as plain characters, ESC first, so the decoder
 // also reads the common sequences itself: xterm and VT220 cursor and function
 // keys with their modifiers, SS3 keys, rxvt and Linux console forms. ESC
-// followed at once by a character is that character with Alt, as terminals
-// send Alt; ESC on its own is ESC.
+// followed within the ESC delay by a character is that character with Alt,
+// as terminals send Alt; ESC on its own is ESC.
 //
 // The decoder is a pure function of the pending input, so it is tested from
 // byte strings and key numbers without a terminal.
@@ -49,8 +49,9 @@ struct TermInput {
 // starts none, and each byte of a sequence broken or cut short, is a lone
 // byte, and the byte that broke a sequence is decoded afresh. In other
 // locales every byte is a character. The key decoder reads a lone byte from
-// 0x80 up as the code page 437 character it stands for, or else as Meta on
-// its low seven bits (an Alt key).
+// 0x80 up, and a character from U+0080 to U+00FF, as the code page 437
+// character it stands for, or else as Meta on its low seven bits (an Alt
+// key).
 class ByteDecoder {
  public:
   // utf8: the locale's encoding is UTF-8; otherwise bytes are read through
@@ -99,12 +100,53 @@ class KeyDecoder {
   };
   // Decodes the first event of the pending input. An ESC is taken together
   // with what follows it in pending, so the caller gathers what has already
-  // arrived after an ESC before decoding.
+  // arrived after an ESC before decoding (readInput below).
   Result decode(std::span<const TermInput> pending) const;
+
+  // Whether the pending input ends inside an escape sequence: an ESC with
+  // nothing after it, ESC O, or ESC [ without its final byte.
+  bool awaitsMore(std::span<const TermInput> pending) const;
+
+  // The key of the numeric keypad in application mode that a terminal
+  // description's key sequence is (ESC O p .. y are 0 .. 9, ESC O n '.',
+  // ESC O M Enter, ...), whatever the description calls it: vt100 names
+  // keypad keys F5-F10.
+  static std::optional<KeyCode> keypadKeyOf(std::string_view sequence);
 
  private:
   std::unordered_map<int, KeyCode> bound_;
 };
+
+// Where the units of input come from: the terminal, or a script in tests.
+class UnitSource {
+ public:
+  virtual ~UnitSource() = default;
+  // Appends the units of one more piece of input (a byte, a key, a mouse
+  // report) to the pending input within timeoutMs (-1: no limit, 0: only
+  // what has arrived); false when none came in time.
+  virtual bool take(int timeoutMs) = 0;
+  // True when the unit last taken was an ESC that the terminal library gave
+  // back only after waiting the ESC delay itself.
+  virtual bool waitedAfterEsc() const { return false; }
+};
+
+struct InputDelays {
+  int characterMs = 0;  // for the rest of a UTF-8 character
+  int escMs = 0;        // for the rest of an escape sequence
+};
+
+// Takes one piece of input within timeoutMs, then what completes it: the
+// rest of a UTF-8 character (a character cut short is given up as lone
+// bytes) and the rest of an escape sequence begun, also one begun after a
+// broken character. False when nothing came in time.
+bool readInput(UnitSource& source, int timeoutMs, ByteDecoder& bytes,
+               std::vector<TermInput>& pending, const KeyDecoder& decoder, InputDelays delays);
+
+// How long an ESC waits for the rest of its sequence: ESCDELAY in
+// milliseconds, as ncurses reads it, or the default.
+// ncurses' own default: what curses users know, and it outlasts a lagging SSH link or slow line.
+inline constexpr int DEFAULT_ESC_DELAY_MS = 1000;
+int escDelayOf(const char* escDelayVariable);
 
 // A byte string as the input units of a UTF-8 locale; an incomplete sequence
 // at the end becomes lone bytes.

@@ -125,8 +125,11 @@ bool CursesPort::begin() {
   const bool utf8 = utf8Locale();
   s.bytes = ByteDecoder(utf8);
   curses_signals::saveDispositions();
+  s.unknownType.reset();
   s.term = newterm(nullptr, s.outFile, s.inFile);
   if (!s.term) {
+    const char* type = std::getenv("TERM");
+    s.unknownType = type ? type : "";
     s.closeFiles();
     return false;
   }
@@ -151,7 +154,8 @@ bool CursesPort::begin() {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  set_escdelay(ESC_DELAY_MS);
+  s.escDelayMs = escDelayOf(std::getenv("ESCDELAY"));
+  set_escdelay(s.escDelayMs);
 
   s.glyphs = glyphsForLocale(utf8);
 
@@ -181,6 +185,15 @@ bool CursesPort::begin() {
     s.motionPending = true;  // after curses' own mouse mode, at the first present
   }
 
+  // A key whose sequence is one of the numeric keypad's in application mode
+  // is that keypad key, whatever the description names it (vt100 names the
+  // keypad F5-F10 and its corners A1-C3).
+  for (int code = KEY_MIN; code <= KEY_MAX + EXTENDED_KEYS_SEEN; ++code) {
+    char* bytes = keybound(code, 0);
+    if (!bytes) continue;
+    if (auto key = KeyDecoder::keypadKeyOf(bytes)) s.decoder.bindKey(code, *key);
+    std::free(bytes);
+  }
   for (const ExtendedKeyName& name : extendedKeyNames()) {
     const std::string sequence = capability(name.name);
     if (sequence.empty()) continue;
@@ -251,6 +264,9 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   State& s = *state_;
   if (!s.active) return;
   s.active = false;
+  // Before curses leaves the alternate screen: a palette reset written last
+  // (putty's ESC ] R) makes tmux swallow what the shell writes next.
+  s.writeRaw(s.paletteReset);
   curs_set(1);
   if (s.mouse) mousemask(0, nullptr);
   wattrset(stdscr, A_NORMAL);
@@ -258,7 +274,6 @@ void CursesPort::end(EndMode mode, const Screen& lastScreen) {
   ::tcsetattr(s.fd, TCSADRAIN, &s.found);
   // Whatever curses chose, every mouse mode is off now.
   if (s.mouse) s.writeRaw(MOUSE_ALL_OFF);
-  s.writeRaw(s.paletteReset);
   if (mode == EndMode::KeepScreen)
     s.writeRaw(s.keptScreenText(lastScreen));
   else
@@ -296,5 +311,9 @@ void CursesPort::beep() {
 }
 
 bool CursesPort::monochrome() const { return state_->mono; }
+
+const std::optional<std::string>& CursesPort::unknownTerminalType() const {
+  return state_->unknownType;
+}
 
 }  // namespace vantorel::kit

@@ -20,6 +20,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/terminal/port.h"
 
@@ -33,7 +35,7 @@ class CursesPort : public TerminalPort {
   CursesPort& operator=(const CursesPort&) = delete;
 
   // False when /dev/tty cannot be opened, is not a terminal, or curses does
-  // not know the terminal type.
+  // not know the terminal type (unknownTerminalType() then names it).
   bool begin() override;
   void end(EndMode mode, const Screen& lastScreen) override;
   void present(const Screen& screen) override;
@@ -45,6 +47,10 @@ class CursesPort : public TerminalPort {
   void showMousePointer(bool shown) override;
   void beep() override;
   bool monochrome() const override;
+
+  // After begin() failed because terminfo has no description of the
+  // terminal type: TERM as it was ("" when unset); otherwise nothing.
+  const std::optional<std::string>& unknownTerminalType() const;
 
   struct State;
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,9 @@
 
 namespace vantorel::kit {
 
-// Delay after a lone ESC before it counts as the ESC key, in milliseconds.
-inline constexpr int ESC_DELAY_MS = 25;
 // After the first byte of a UTF-8 character, its other bytes are waited for
 // this long before it counts as cut short.
 inline constexpr int CHARACTER_DELAY_MS = 25;
-// After an ESC, at most this many units already waiting are taken with it.
-inline constexpr std::size_t SEQUENCE_LIMIT = 16;
 // The key numbers past KEY_MAX looked at for keys a terminal description
 // names itself (ncurses numbers them from KEY_MAX + 1).
 inline constexpr int EXTENDED_KEYS_SEEN = 512;
@@ -44,6 +41,7 @@ struct CursesPort::State {
   std::FILE* outFile = nullptr;
   SCREEN* term = nullptr;
   struct termios found {};  // the terminal's modes at begin()
+  std::optional<std::string> unknownType;  // TERM, when begin() found no description
 
   // --- colours --------------------------------------------------------------
   bool mono = false;
@@ -69,6 +67,7 @@ struct CursesPort::State {
   ByteDecoder bytes;
   KeyDecoder decoder;
   std::vector<TermInput> pending;  // read, not yet decoded
+  int escDelayMs = DEFAULT_ESC_DELAY_MS;  // for the rest of an escape sequence
   bool mouse = false;
   bool motionPending = false;  // all-motion mouse mode still to be asked for
 
@@ -97,6 +96,7 @@ struct CursesPort::State {
   std::string keptScreenText(const Screen& screen) const;
   // curses_input.cpp
   bool readUnit(int timeoutMs);
+  bool awaitInput(int timeoutMs) const;
   void endIfTerminalGone() const;
   int takeUnit(int timeoutMs);
   bool pushUnit(int unit);

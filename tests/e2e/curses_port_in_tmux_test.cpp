@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/screen/keys.h"
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_pane.h"
@@ -360,6 +363,92 @@ TEST_F(CursesPortOnTmux, AByteThatIsNotUtf8HidesNoKeyAfterIt) {
       EXPECT_EQ(lines[expected - c.codes.size() + i], std::string("KEY ") + c.codes[i]) << c.hex;
   }
   quit();
+}
+
+TEST(CursesPortKeys, KeysATerminalDescriptionNamesOddlyReadAsWhatTheyAre) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* term;
+    const char* hex;  // bytes as that terminal sends the key
+    const char* code;
+  };
+  const Case cases[] = {
+      // putty's Up and Down are its kri and kind.
+      {"putty", "1b 5b 41", "4800"},
+      {"putty", "1b 5b 42", "5000"},
+      // xterm's Shift-Up and Shift-Down, as Shift-Left.
+      {"xterm", "1b 5b 31 3b 32 41", "4800"},
+      {"xterm", "1b 5b 31 3b 32 42", "5000"},
+      {"xterm", "1b 5b 31 3b 32 44", "4B00"},
+      // vt100's application keypad: digits, not F5-F10 or the corner keys.
+      {"vt100", "1b 4f 78", "0938"},
+      {"vt100", "1b 4f 79", "0A39"},
+      {"vt100", "1b 4f 70", "0B30"},
+      {"vt100", "1b 4f 71", "0231"},
+      {"vt100", "1b 4f 6e", "342E"},
+      {"vt100", "1b 4f 6c", "332C"},
+      {"vt100", "1b 4f 4d", "1C0D"},
+      // Alt-x with the meta bit, in UTF-8 (xterm's eightBitInput).
+      {"xterm", "c3 b8", "2D00"},
+  };
+  for (const char* term : {"putty", "xterm", "vt100"}) {
+    TmuxPane pane(term, demo(1));
+    ASSERT_TRUE(pane.start()) << term;
+    ASSERT_EQ(pane.logLines(2).size(), 2u) << term << ": the program did not get past its timed key";
+    std::size_t expected = 2;
+    for (const Case& c : cases) {
+      if (std::string(c.term) != term) continue;
+      pane.sendKeys(std::string("-H ") + c.hex);
+      const auto lines = pane.logLines(++expected);
+      ASSERT_EQ(lines.size(), expected) << term << ": no key for " << c.hex;
+      EXPECT_EQ(lines.back(), std::string("KEY ") + c.code) << term << ": " << c.hex;
+    }
+    pane.sendKeys("q");
+    ASSERT_TRUE(pane.waitDone()) << term;
+    EXPECT_EQ(pane.status(), 0) << term;
+  }
+}
+
+TEST(CursesPortKeys, AnEscWaitsForItsSequenceAsLongAsEscdelaySays) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* environment;
+    std::vector<const char*> codes;  // for ESC [, 300 ms, B
+  };
+  const Case cases[] = {
+      {"", {"5000"}},                              // the default waits: Down
+      {"export ESCDELAY=25", {"1A00", "3042"}},    // Alt-[, then B
+  };
+  for (const Case& c : cases) {
+    TmuxPane pane("tmux-256color", demo(1), c.environment);
+    ASSERT_TRUE(pane.start()) << c.environment;
+    ASSERT_EQ(pane.logLines(2).size(), 2u) << c.environment;
+    // Far apart on either side of the delays, so that a busy machine does
+    // not change which side the gap falls on.
+    pane.sendKeys("-H 1b 5b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pane.sendKeys("-H 42");
+    const auto lines = pane.logLines(2 + c.codes.size());
+    ASSERT_EQ(lines.size(), 2 + c.codes.size()) << c.environment << ": " << lines.back();
+    for (std::size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(lines[2 + i], std::string("KEY ") + c.codes[i]) << c.environment;
+    pane.sendKeys("q");
+    ASSERT_TRUE(pane.waitDone()) << c.environment;
+  }
+}
+
+TEST(CursesPortEnd, WhatTheShellWritesNextIsShownAfterAPaletteReset) {
+  if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  // putty's palette reset is an OSC string (ESC ] R) that tmux ends only
+  // at the next ESC or BEL.
+  TmuxPane pane("putty", demo(1) + "; echo shown after the program");
+  ASSERT_TRUE(pane.start());
+  ASSERT_EQ(pane.logLines(2).size(), 2u) << "the program did not get past its timed key";
+  pane.sendKeys("q");
+  ASSERT_TRUE(pane.waitDone());
+  EXPECT_TRUE(waitFor([&] {
+    return pane.capture(false).find("shown after the program") != std::string::npos;
+  })) << pane.capture(false);
 }
 
 TEST_F(CursesPortOnTmux, ASmallTerminalShowsWhatFitsAndTheSizeItNeedsThenAllAgain) {

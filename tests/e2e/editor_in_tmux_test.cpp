@@ -4,9 +4,12 @@
 // that file afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "e2e/pane_cells.h"
 #include "e2e/tmux_pane.h"
@@ -225,6 +228,41 @@ TEST_F(EditorOnATerminal, ASaveThatCannotBeWrittenEndsWithItsMessageBelowTheWind
   EXPECT_EQ(text.find("Configuration Saved"), std::string::npos);
   EXPECT_EQ(pane->format("#{alternate_on}"), "0");
   EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
+}
+
+TEST_F(EditorOnATerminal, KeysAfterABrokenCharacterOrALaggingLinkKeepTheirMeaning) {
+  auto pane = startEditor();
+  pane->sendKeys("1 Enter");
+  ASSERT_TRUE(paneShowsText(*pane, "B.B.S. Name"));
+  // é from a Latin-1 client, then Down as xterm sends it in normal mode
+  // (tmux's own Down is ESC O B): the form goes on to the first name.
+  pane->sendKeys("-H e9 1b 5b 42");
+  pane->sendKeys("-l X");
+  // Down split by a lagging link: on to the last name.
+  pane->sendKeys("-H 1b 5b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  pane->sendKeys("-H 42");
+  pane->sendKeys("-l Y");
+  pane->sendKeys("C-End");
+  pane->sendKeys("A");
+  pane->sendKeys("F10");
+  EXPECT_TRUE(paneShowsText(*pane, "Configuration Saved, press any key to exit!"));
+  pane->sendKeys("x");
+  ASSERT_TRUE(pane->waitDone()) << "the editor did not end";
+  EXPECT_EQ(pane->status(), 0);
+  const std::string saved = pane->file("VANTOSET.001");
+  ASSERT_EQ(saved.size(), sizeof(ConfigRecord));
+  EXPECT_EQ(saved[offsetof(ConfigRecord, sysopFirstName)], 'X');
+  EXPECT_EQ(saved[offsetof(ConfigRecord, sysopLastName)], 'Y');
+}
+
+TEST_F(EditorOnATerminal, AnUnknownTerminalTypeIsNamed) {
+  TmuxPane pane(kTerminal.term, quoted(kVantoset) + " 2> err", "export TERM=foo");
+  ASSERT_TRUE(pane.start()) << "the pane's script did not get ready";
+  ASSERT_TRUE(pane.waitDone()) << "the editor did not end";
+  EXPECT_EQ(pane.status(), 1);
+  EXPECT_EQ(pane.file("err"),
+            "vantoset: unknown terminal type \"foo\"; set TERM to one that terminfo knows\n");
 }
 
 TEST_F(EditorOnATerminal, F1InTheFirstNameFieldShowsItsHelpInTheHelpWindowsColours) {
