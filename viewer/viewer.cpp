@@ -1,8 +1,10 @@
 #include "viewer/viewer.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "viewer/html_page.h"
 #include "viewer/output.h"
 #include "viewer/pager.h"
+#include "viewer/plain_text.h"
 
 namespace vantorel::viewer {
 
@@ -30,9 +33,7 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The streamed forms, to standard output.
-int writeFormat(Format format, const Command& command, int input) {
-  const ConversionResult done = convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input));
+int reportConversion(const ConversionResult& done, const Command& command) {
   if (done.readError != 0) {
     complain("cannot read " + command.input + ": " + reasonOf(done.readError));
     return EXIT_FILE_FAILED;
@@ -42,6 +43,20 @@ int writeFormat(Format format, const Command& command, int input) {
     return EXIT_FILE_FAILED;
   }
   return EXIT_OK;
+}
+
+// The streamed forms, to standard output.
+int writeFormat(Format format, const Command& command, int input) {
+  return reportConversion(
+      convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input)), command);
+}
+
+// Plain text in the locale's character set, for a terminal the pager cannot
+// drive.
+int writePlain(const Command& command, int input) {
+  if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
+  const CellEncodingTable glyphs = localeGlyphs(nl_langinfo(CODESET));
+  return reportConversion(convertToPlainText(input, STDOUT_FILENO, glyphs), command);
 }
 
 // The pager on the terminal; false when the terminal cannot be used, before
@@ -78,6 +93,15 @@ ConversionResult convertDisplayFile(int input, int output, Format format, std::s
     done.readError = readDisplayFile(input, writer);
     writer.finish();
   }
+  if (!out.flush()) done.writeError = out.errorNumber();
+  return done;
+}
+
+ConversionResult convertToPlainText(int input, int output, const CellEncodingTable& glyphs) {
+  Output out(output);
+  PlainTextWriter writer(out, glyphs);
+  ConversionResult done;
+  done.readError = readDisplayFile(input, writer);
   if (!out.flush()) done.writeError = out.errorNumber();
   return done;
 }
@@ -152,9 +176,11 @@ int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
 
   Format format = command.format;
   if (format == Format::Shown) {
-    int exitCode = EXIT_OK;
-    if (::isatty(STDOUT_FILENO) && showPaged(terminal, command, input.get(), exitCode))
-      return exitCode;
+    if (::isatty(STDOUT_FILENO)) {
+      int exitCode = EXIT_OK;
+      if (showPaged(terminal, command, input.get(), exitCode)) return exitCode;
+      return writePlain(command, input.get());
+    }
     format = Format::Utf8;
   }
   return writeFormat(format, command, input.get());

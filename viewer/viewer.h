@@ -3,8 +3,10 @@
 //   vantoview [--ansi | --utf8 | --html] FILE
 //
 // Without a format it pages through FILE in the terminal when standard
-// output is one, and writes the --utf8 form to it when it is not (or when the
-// terminal cannot be used). Output goes to standard output.
+// output is one, and writes the --utf8 form to it when it is not. On a
+// terminal the pager cannot drive (TERM dumb, unknown or unset) it writes
+// plain text in the locale's character set (plain_text.h). Output goes to
+// standard output.
 //
 // Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
 // output could not be written; 2 a wrong command line (the usage text).
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "common/terminal/port.h"
+#include "viewer/cell_encoding.h"
 
 namespace vantorel::viewer {
 
@@ -55,6 +58,9 @@ struct ConversionResult {
   int writeError = 0;  // errno of a write that failed, or 0
 };
 ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title);
+
+// Writes the display file as plain text, each cell through glyphs.
+ConversionResult convertToPlainText(int input, int output, const CellEncodingTable& glyphs);
 
 // The command line, or nothing with error saying what is wrong with it.
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
