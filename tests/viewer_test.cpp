@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -156,8 +157,12 @@ TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
 // standard output and error, in raw mode so that each byte arrives as
 // written; TERM and the locale as given, the rest of the test's environment
 // kept.
+// keys are typed once the output holds keysAfter; addressSpace, when not 0,
+// is the child's RLIMIT_AS.
 ChildResult viewOnTerminal(const std::vector<std::string>& arguments, const testing::TempDir& dir,
-                           const std::vector<std::pair<std::string, std::string>>& environment) {
+                           const std::vector<std::pair<std::string, std::string>>& environment,
+                           const std::string& keysAfter = "", std::string keys = "",
+                           rlim_t addressSpace = 0) {
   ChildResult result;
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -171,6 +176,8 @@ ChildResult viewOnTerminal(const std::vector<std::string>& arguments, const test
     const int tty = ::open(slave.c_str(), O_RDWR);  // the session's controlling terminal
     if (tty < 0) ::_exit(126);
     ::ioctl(tty, TIOCSCTTY, 0);
+    const winsize size{25, 80, 0, 0};
+    ::ioctl(tty, TIOCSWINSZ, &size);
     termios mode;
     ::tcgetattr(tty, &mode);
     ::cfmakeraw(&mode);
@@ -186,6 +193,10 @@ ChildResult viewOnTerminal(const std::vector<std::string>& arguments, const test
     std::vector<char*> argv{const_cast<char*>(VANTOVIEW_PATH)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    if (addressSpace != 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     ::alarm(30);
     ::execv(VANTOVIEW_PATH, argv.data());
     ::_exit(127);
@@ -195,6 +206,10 @@ ChildResult viewOnTerminal(const std::vector<std::string>& arguments, const test
     const ssize_t got = ::read(master, buffer, sizeof buffer);
     if (got > 0) {
       result.output.append(buffer, static_cast<std::size_t>(got));
+      if (!keys.empty() && result.output.find(keysAfter) != std::string::npos) {
+        EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        keys.clear();
+      }
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
@@ -273,6 +288,50 @@ TEST(ViewerTest, OnATerminalItCannotPageItWritesPlainTextInTheLocalesCharacterSe
     }
     EXPECT_EQ(controls, 0u);
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+TEST(ViewerTest, ThePagerPagesAFileOfThreeMillionPagesIn128MegabytesAndAFifoToo) {
+  if (ADDRESS_SANITIZER) GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+  testing::TempDir dir;
+  std::string tiny;
+  tiny.reserve(40 << 20);
+  for (int p = 0; p < 3000000; ++p) tiny += "@CLS@@1E@" + std::to_string(p % 10) + "x\r\n";
+  dir.write("TINY.BBS", tiny);
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}, {"TMPDIR", dir.path()}};
+  ChildResult result =
+      viewOnTerminal({"TINY.BBS"}, dir, environment, "page 1 of 3000000", "q", 128u << 20);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, EXIT_OK);
+  EXPECT_NE(result.output.find("page 1 of 3000000"), std::string::npos);
+
+  // A FIFO cannot seek: its text is copied aside first, and the copy goes.
+  dir.write("SMALL.BBS", "@CLS@one@CLS@two@CLS@three");
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.BBS").c_str(), 0600), 0);
+  testing::ChildOptions options;
+  options.directory = dir.path();
+  testing::RunningChild writer("/bin/sh", {"-c", "cat SMALL.BBS >PIPE.BBS"}, options);
+  result = viewOnTerminal({"PIPE.BBS"}, dir, environment, "page 1 of 3", " q");
+  EXPECT_EQ(result.exitCode, EXIT_OK);
+  EXPECT_NE(result.output.find("one"), std::string::npos);
+  EXPECT_NE(result.output.find("two"), std::string::npos);  // Space: the next page
+  EXPECT_EQ(writer.wait().exitCode, 0);
+  std::size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left += entry.path().filename().string().starts_with("vantoview-");
+  EXPECT_EQ(left, 0u);
 }
 
 TEST(ViewerTest, TheHtmlPageIsTitledWithTheFilesName) {

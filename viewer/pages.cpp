@@ -1,5 +1,10 @@
 #include "viewer/pages.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/files/dos_text.h"
 #include "common/screen/screen.h"
 
 namespace vantorel::viewer {
@@ -51,6 +56,130 @@ std::vector<Page> PageBuilder::takePages() {
   if (pages_.empty()) pages_.emplace_back();
   pageOpen_ = false;
   return std::move(pages_);
+}
+
+namespace {
+
+// How much text a piece of a long line holds.
+constexpr std::size_t PIECE_CHARS = 64 * 1024;
+
+// Counts the pages as PageBuilder makes them (one begins with the first
+// text or line end after a clear) and marks where every PAGES_PER_MARK-th
+// one starts.
+class PageIndexer final : public DisplaySink {
+ public:
+  explicit PageIndexer(std::vector<PageMark>& marks) : marks_(marks) {}
+
+  void text(std::string_view, TextAttr) override { open(); }
+  void lineEnd(TextAttr) override { open(); }
+  void clearScreen(TextAttr attr) override {
+    pageOpen_ = false;
+    // The clear ends inside the piece being fed, which is the file's bytes
+    // as they stand up to its last LF: text and file offsets differ by
+    // nothing within it.
+    after_ = PageMark{pieceOffset_ + (decoder_->clearEnd() - pieceText_), attr};
+  }
+
+  // The piece about to be fed: where it starts in the file and in the text.
+  void piece(const DisplayDecoder& decoder, std::uint64_t fileOffset) {
+    decoder_ = &decoder;
+    pieceOffset_ = fileOffset;
+    pieceText_ = textFed_;
+  }
+  void fed(std::size_t size) { textFed_ += size; }
+  int pages() const { return pages_; }
+
+ private:
+  void open() {
+    if (pageOpen_) return;
+    pageOpen_ = true;
+    if (pages_ % PagesInFile::PAGES_PER_MARK == 0) marks_.push_back(after_);
+    ++pages_;
+  }
+
+  std::vector<PageMark>& marks_;
+  const DisplayDecoder* decoder_ = nullptr;
+  PageMark after_;
+  bool pageOpen_ = false;
+  int pages_ = 0;
+  std::uint64_t pieceOffset_ = 0;
+  std::uint64_t pieceText_ = 0;
+  std::uint64_t textFed_ = 0;
+};
+
+// Hands the calls for one page (counted as PageBuilder counts them) to a
+// builder, and says when that page has ended.
+class OnePage final : public DisplaySink {
+ public:
+  OnePage(PageBuilder& builder, int skip) : builder_(builder), skip_(skip) {}
+
+  void text(std::string_view cells, TextAttr attr) override {
+    if (open()) builder_.text(cells, attr);
+  }
+  void lineEnd(TextAttr attr) override {
+    if (open()) builder_.lineEnd(attr);
+  }
+  void clearScreen(TextAttr) override {
+    if (pageOpen_ && current_ == skip_) done_ = true;
+    pageOpen_ = false;
+  }
+  bool done() const { return done_; }
+
+ private:
+  bool open() {
+    if (!pageOpen_) {
+      pageOpen_ = true;
+      ++current_;
+    }
+    return current_ == skip_;
+  }
+
+  PageBuilder& builder_;
+  int skip_;
+  int current_ = -1;
+  bool pageOpen_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+int PagesInFile::index(int fd) {
+  fd_ = fd;
+  marks_.clear();
+  shownIndex_ = -1;
+  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  PageIndexer indexer(marks_);
+  DosTextReader reader(fd);
+  DisplayDecoder decoder(indexer);
+  std::string_view piece;
+  for (std::uint64_t at = reader.offset(); reader.nextPiece(piece, PIECE_CHARS); at = reader.offset()) {
+    indexer.piece(decoder, at);
+    decoder.feed(piece);
+    indexer.fed(piece.size());
+  }
+  decoder.finish();
+  pageCount_ = indexer.pages() > 0 ? indexer.pages() : 1;
+  marks_.shrink_to_fit();
+  return reader.errorNumber();
+}
+
+const Page& PagesInFile::page(int index) {
+  if (index == shownIndex_) return shown_;
+  shown_ = Page();
+  shownIndex_ = index;
+  const std::size_t mark = static_cast<std::size_t>(index / PAGES_PER_MARK);
+  // The offset was read from this file: it fits an off_t.
+  if (mark >= marks_.size() || ::lseek(fd_, static_cast<off_t>(marks_[mark].offset), SEEK_SET) < 0)
+    return shown_;
+  PageBuilder builder;
+  OnePage one(builder, index % PAGES_PER_MARK);
+  DosTextReader reader(fd_);
+  DisplayDecoder decoder(one, marks_[mark].attr);
+  std::string_view piece;
+  while (!one.done() && reader.nextPiece(piece, PIECE_CHARS)) decoder.feed(piece);
+  if (!one.done()) decoder.finish();
+  shown_ = std::move(builder.takePages().front());
+  return shown_;
 }
 
 }  // namespace vantorel::viewer

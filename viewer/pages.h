@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,58 @@ class Page {
   friend class PageBuilder;
   std::vector<kit::Cell> cells_;
   std::vector<std::size_t> rowStarts_;  // where each row's cells start in cells_
+};
+
+// The pages of a file, one at a time: the page asked for stays valid until
+// the next call of page(). Errors: none; a page that cannot be read shows
+// what was read of it.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  virtual int pageCount() const = 0;
+  virtual const Page& page(int index) = 0;
+};
+
+// Pages held in memory.
+class PagesInMemory final : public PageSource {
+ public:
+  explicit PagesInMemory(std::vector<Page> pages) : pages_(std::move(pages)) {}
+  int pageCount() const override { return static_cast<int>(pages_.size()); }
+  const Page& page(int index) override { return pages_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<Page> pages_;
+};
+
+// Where a run of pages starts in a display file: the offset of the byte
+// after the clear before its first page (0 at the start of the file), and
+// the colours in force there.
+struct PageMark {
+  std::uint64_t offset = 0;
+  TextAttr attr = START_ATTR;
+};
+
+// The pages of a display file on a descriptor that can seek, read from the
+// file as they are shown: memory holds one page's cells and a mark for every
+// PAGES_PER_MARK pages, however large the file.
+class PagesInFile final : public PageSource {
+ public:
+  static constexpr int PAGES_PER_MARK = 16;
+
+  // Reads the whole file once, from its start, for the marks. Returns 0, or
+  // the errno of a failed read or seek. fd stays the caller's.
+  int index(int fd);
+
+  int pageCount() const override { return pageCount_; }
+  const Page& page(int index) override;
+  const std::vector<PageMark>& marks() const { return marks_; }
+
+ private:
+  int fd_ = -1;
+  int pageCount_ = 1;
+  std::vector<PageMark> marks_;
+  Page shown_;
+  int shownIndex_ = -1;
 };
 
 class PageBuilder final : public DisplaySink {

@@ -1,12 +1,16 @@
 #include "viewer/viewer.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "common/files/file.h"
 #include "common/kit/kit.h"
@@ -21,6 +25,7 @@ namespace vantorel::viewer {
 namespace {
 
 constexpr std::string_view PROGRAM = "vantoview";
+constexpr std::string_view MEMORY_MESSAGE = "Memory allocation error";
 
 void complain(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM.data(), message.c_str());
@@ -59,27 +64,79 @@ int writePlain(const Command& command, int input) {
   return reportConversion(convertToPlainText(input, STDOUT_FILENO, glyphs), command);
 }
 
-// The pager on the terminal; false when the terminal cannot be used, before
-// anything was read.
-bool showPaged(kit::TerminalPort& port, const Command& command, int input, int& exitCode) {
-  kit::Kit kit(port);
-  if (!kit.beginSession()) return false;
-  PageBuilder builder;
-  const int readError = readDisplayFile(input, builder);
-  if (readError != 0) {
-    kit.endSession(kit::EndMode::Restore);
-    complain("cannot read " + command.input + ": " + reasonOf(readError));
-    exitCode = EXIT_FILE_FAILED;
-    return true;
+// A copy of a stream that cannot seek (a FIFO) in an unlinked temporary
+// file, for the pager to read its pages from as they are shown. Returns the
+// copy, or none with error set: readError for the input, else the errno of
+// the temporary file.
+UniqueFd spooled(int input, int& readError, int& error) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantoview-XXXXXX";
+  UniqueFd copy(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!copy) {
+    error = errno;
+    return {};
   }
-  Pager pager(builder.takePages(), baseName(command.input));
-  runPager(kit, pager);
-  kit.endSession(kit::EndMode::Restore);
-  exitCode = EXIT_OK;
-  return true;
+  ::unlink(pattern.c_str());
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(input, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      readError = errno;
+      return {};
+    }
+    if (got == 0) return copy;
+    // 0 < got <= sizeof buffer
+    if ((error = writeAll(copy.get(), buffer, static_cast<std::size_t>(got))) != 0) return {};
+  }
 }
 
 }  // namespace
+
+namespace {
+
+int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
+  const auto fail = [&](const std::string& message, int code) {
+    kit.endSession(kit::EndMode::Restore);
+    complain(message);
+    return code;
+  };
+  try {
+    UniqueFd copy;
+    int fd = input;
+    if (::lseek(input, 0, SEEK_CUR) < 0) {
+      int readError = 0;
+      int spoolError = 0;
+      copy = spooled(input, readError, spoolError);
+      if (readError != 0) return fail("cannot read " + name + ": " + reasonOf(readError), EXIT_FILE_FAILED);
+      if (!copy) return fail("cannot write a temporary file: " + reasonOf(spoolError), EXIT_FILE_FAILED);
+      fd = copy.get();
+    }
+    auto pages = std::make_unique<PagesInFile>();
+    if (const int readError = pages->index(fd); readError != 0)
+      return fail("cannot read " + name + ": " + reasonOf(readError), EXIT_FILE_FAILED);
+    Pager pager(std::move(pages), baseName(name));
+    runPager(kit, pager);
+  } catch (const std::bad_alloc&) {
+    return fail(std::string(MEMORY_MESSAGE), EXIT_NO_MEMORY);
+  }
+  kit.endSession(kit::EndMode::Restore);
+  return EXIT_OK;
+}
+
+}  // namespace
+
+int pageFile(kit::TerminalPort& port, int input, const std::string& name) {
+  try {
+    kit::Kit kit(port);
+    if (!kit.beginSession()) return -1;
+    return pageOnKit(kit, input, name);
+  } catch (const std::bad_alloc&) {
+    // Before the session began: the terminal is as it was.
+    complain(std::string(MEMORY_MESSAGE));
+    return EXIT_NO_MEMORY;
+  }
+}
 
 ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title) {
   Output out(output);
@@ -154,7 +211,9 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
   return command;
 }
 
-int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
+namespace {
+
+int runCommandLine(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   std::string error;
   const std::optional<Command> parsed = parseCommandLine(argc, argv, error);
   if (!parsed) {
@@ -177,13 +236,23 @@ int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   Format format = command.format;
   if (format == Format::Shown) {
     if (::isatty(STDOUT_FILENO)) {
-      int exitCode = EXIT_OK;
-      if (showPaged(terminal, command, input.get(), exitCode)) return exitCode;
-      return writePlain(command, input.get());
+      const int exitCode = pageFile(terminal, input.get(), command.input);
+      return exitCode >= 0 ? exitCode : writePlain(command, input.get());
     }
     format = Format::Utf8;
   }
   return writeFormat(format, command, input.get());
+}
+
+}  // namespace
+
+int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
+  try {
+    return runCommandLine(argc, argv, terminal);
+  } catch (const std::bad_alloc&) {
+    complain(std::string(MEMORY_MESSAGE));
+    return EXIT_NO_MEMORY;
+  }
 }
 
 }  // namespace vantorel::viewer
