@@ -27,8 +27,10 @@ namespace {
 constexpr std::string_view PROGRAM = "vantoview";
 constexpr std::string_view MEMORY_MESSAGE = "Memory allocation error";
 
-void complain(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", PROGRAM.data(), message.c_str());
+// Takes a view so that the message of no memory needs no allocation. A
+// message is a line: its size fits an int.
+void complain(std::string_view message) {
+  std::fprintf(stderr, "%s: %.*s\n", PROGRAM.data(), static_cast<int>(message.size()), message.data());
 }
 
 std::string reasonOf(int error) { return std::strerror(error); }
@@ -91,12 +93,8 @@ UniqueFd spooled(int input, int& readError, int& error) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
-  const auto fail = [&](const std::string& message, int code) {
+  const auto fail = [&](std::string_view message, int code) {
     kit.endSession(kit::EndMode::Restore);
     complain(message);
     return code;
@@ -118,7 +116,7 @@ int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
     Pager pager(std::move(pages), baseName(name));
     runPager(kit, pager);
   } catch (const std::bad_alloc&) {
-    return fail(std::string(MEMORY_MESSAGE), EXIT_NO_MEMORY);
+    return fail(MEMORY_MESSAGE, EXIT_NO_MEMORY);
   }
   kit.endSession(kit::EndMode::Restore);
   return EXIT_OK;
@@ -133,7 +131,7 @@ int pageFile(kit::TerminalPort& port, int input, const std::string& name) {
     return pageOnKit(kit, input, name);
   } catch (const std::bad_alloc&) {
     // Before the session began: the terminal is as it was.
-    complain(std::string(MEMORY_MESSAGE));
+    complain(MEMORY_MESSAGE);
     return EXIT_NO_MEMORY;
   }
 }
@@ -250,7 +248,7 @@ int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   try {
     return runCommandLine(argc, argv, terminal);
   } catch (const std::bad_alloc&) {
-    complain(std::string(MEMORY_MESSAGE));
+    complain(MEMORY_MESSAGE);
     return EXIT_NO_MEMORY;
   }
 }
