@@ -190,6 +190,10 @@ ChildResult viewOnTerminal(const std::vector<std::string>& arguments, const test
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "TERM"}) ::unsetenv(name);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    // The sanitizer build's leak check reports to standard error, here the
+    // terminal, which suppressions it used.
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+      ::setenv("LSAN_OPTIONS", (std::string(lsan) + ":print_suppressions=0").c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(VANTOVIEW_PATH)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -266,6 +270,9 @@ TEST(ViewerTest, OnATerminalItCannotPageItWritesPlainTextInTheLocalesCharacterSe
       {"", "C", ascii},
       {"vantorel-no-such-terminal", testing::LATIN1_LOCALE, latin1},
       {"dumb", "POSIX", ascii},
+      // Named but not installed: UTF-8 all the same.
+      {"dumb", "xx_YY.UTF-8", utf8},
+      {"dumb", "xx_YY", ascii},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("TERM=") + c.term + " LC_ALL=" + c.locale);

@@ -14,6 +14,7 @@
 
 #include "common/files/file.h"
 #include "common/kit/kit.h"
+#include "common/text/ascii.h"
 #include "viewer/ansi_text.h"
 #include "viewer/html_page.h"
 #include "viewer/output.h"
@@ -58,10 +59,29 @@ int writeFormat(Format format, const Command& command, int input) {
       convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input)), command);
 }
 
+// The character type the environment names, as the terminal port takes it
+// (when it got that far, its choice stands): a UTF-8 locale that is named but
+// not installed here (as SSH passes on the client's) still says UTF-8, and
+// C.UTF-8 stands in for it.
+void chooseCharacterType() {
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  if (now && std::strcmp(now, "C") != 0) return;
+  if (std::setlocale(LC_CTYPE, "")) return;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string lower(value);
+    for (char& c : lower) c = ascii::toLower(c);
+    if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos)
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    return;
+  }
+}
+
 // Plain text in the locale's character set, for a terminal the pager cannot
 // drive.
 int writePlain(const Command& command, int input) {
-  if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
+  chooseCharacterType();
   const CellEncodingTable glyphs = localeGlyphs(nl_langinfo(CODESET));
   return reportConversion(convertToPlainText(input, STDOUT_FILENO, glyphs), command);
 }
