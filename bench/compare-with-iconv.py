@@ -10,9 +10,9 @@ and ratios are reported.
 
 With --pager-memory it measures instead the peak memory (maximum resident
 set) of vantoview's pager on a bulletin of --mib MiB (100 is the usual size
-for this) and on a file of the same size made of tiny pages, each run in an
-80 x 25 tmux pane under /usr/bin/time until the first page shows and q ends
-it. --compare names a second vantoview (an older build) to run the same way.
+for this), on a file of the same size made of tiny pages and on one that is
+a single page, each run in an 80 x 25 tmux pane under /usr/bin/time until
+the first page shows and q ends it. --compare names a second vantoview (an older build) to run the same way.
 
 usage: compare-with-iconv.py BUILD_DIR [--runs N] [--mib 10]
        compare-with-iconv.py BUILD_DIR --pager-memory [--mib 100] [--compare VANTOVIEW]
@@ -86,6 +86,18 @@ def make_tiny_pages(work, mib):
     return path
 
 
+def make_one_page(work, mib):
+    path = os.path.join(work, "ONE%d.BBS" % mib)
+    size = mib << 20
+    if os.path.exists(path) and os.path.getsize(path) >= size:
+        return path
+    line = b"@1E@" + b"x" * 70 + b"\r\n"
+    with open(path + ".tmp", "wb") as out:
+        out.write(line * (size // len(line) + 1))
+    os.rename(path + ".tmp", path)
+    return path
+
+
 def pager_peak_kib(vantoview, display_file, work):
     """The pager's maximum resident set in KiB, from /usr/bin/time in tmux."""
     socket = "vantorel-bench-%d" % os.getpid()
@@ -123,7 +135,8 @@ def pager_memory(build, args):
         sys.exit("needs tmux and /usr/bin/time (Debian packages tmux and time)")
     work = os.path.join(build, "bench-view")
     os.makedirs(work, exist_ok=True)
-    files = [("bulletin", make_bulletin(build, work, args.mib)), ("tiny pages", make_tiny_pages(work, args.mib))]
+    files = [("bulletin", make_bulletin(build, work, args.mib)), ("tiny pages", make_tiny_pages(work, args.mib)),
+             ("one page", make_one_page(work, args.mib))]
     programs = [("this build", os.path.join(build, "vantoview"))]
     if args.compare:
         programs.append(("compared", os.path.abspath(args.compare)))

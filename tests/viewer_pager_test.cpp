@@ -74,9 +74,13 @@ std::vector<Page> pagesOfFile(const std::string& bytes) {
   return pagesOf(text);
 }
 
-void expectSamePage(const Page& read, const Page& built, const std::string& what) {
-  ASSERT_EQ(read.rows(), built.rows()) << what;
+// Each row of a page read from the file, asked for one at a time, as the
+// page built in memory has it.
+void expectSamePage(PagesInFile& pages, int index, const Page& built, const std::string& what) {
+  ASSERT_EQ(pages.page(index, 0, VIEW_ROWS).rows(), built.rows()) << what;
   for (int r = 0; r < built.rows(); ++r) {
+    const Page& read = pages.page(index, r, 1);
+    ASSERT_LE(read.endHeld() - read.firstHeld(), PagesInFile::HELD_ROWS) << what;
     const auto a = read.row(r);
     const auto b = built.row(r);
     ASSERT_EQ(a.size(), b.size()) << what << " row " << r;
@@ -100,8 +104,13 @@ TEST(PagesInFileTest, EachPageReadFromItsMarkIsThePageBuiltFromTheWholeFile) {
   for (std::size_t i = 0; cut.size() < 300 * 1024; ++i) {
     cut += std::string(65536 - 2 - (i % 7), 'x') + (i % 2 ? "@CLS@@1F@y" : "@4E@z@CLS@\r\n");
   }
+  // Pages longer than the rows a page holds at once, the rows wrapped.
+  std::string longPages = "@CLS@";
+  for (int r = 0; r < 2500; ++r) longPages += "@1" + std::string(1, "0123456789ABCDEF"[r % 16]) + "@" + std::to_string(r) + std::string(static_cast<std::size_t>(r % 170), '-') + "\r\n";
+  longPages += "@CLS@" + longPages;
   const std::string cases[] = {
       "",
+      longPages,
       "@CLS@",
       "no clear at all\r\nsecond line",
       "@CLS@@1F@a\r\n@CLS@b@CLS@\r\n@CLS@c",
@@ -127,9 +136,9 @@ TEST(PagesInFileTest, EachPageReadFromItsMarkIsThePageBuiltFromTheWholeFile) {
         << what;
     // Backwards, then forwards: each read afresh from its mark.
     for (int p = pages.pageCount() - 1; p >= 0; --p)
-      expectSamePage(pages.page(p), built[static_cast<std::size_t>(p)], what + " page " + std::to_string(p));
+      expectSamePage(pages, p, built[static_cast<std::size_t>(p)], what + " page " + std::to_string(p));
     for (int p = 0; p < pages.pageCount(); ++p)
-      expectSamePage(pages.page(p), built[static_cast<std::size_t>(p)], what + " page " + std::to_string(p));
+      expectSamePage(pages, p, built[static_cast<std::size_t>(p)], what + " page " + std::to_string(p));
   }
 }
 
@@ -145,8 +154,8 @@ TEST(PagesInFileTest, MemoryHoldsAMarkForEverySixteenPagesNotTheirCells) {
   EXPECT_EQ(pages.marks().size(), 625u);
   EXPECT_EQ(pages.marks()[1].attr, 0x1E);
   EXPECT_EQ(tiny.substr(pages.marks()[1].offset, 12), "@1E@16\r\n@CLS");
-  EXPECT_EQ(rowText(pages.page(9999), 0), "9999");
-  EXPECT_EQ(pages.page(9999).row(0)[0].attr, 0x1E);
+  EXPECT_EQ(rowText(pages.page(9999, 0, VIEW_ROWS), 0), "9999");
+  EXPECT_EQ(pages.page(9999, 0, VIEW_ROWS).row(0)[0].attr, 0x1E);
 }
 
 TEST(PagerTest, RunningOutOfMemoryAnywhereGivesTheTerminalBackAndExitCode3) {

@@ -36,7 +36,9 @@ Pager::Pager(std::unique_ptr<PageSource> pages, std::string_view name)
                                      : std::make_unique<PagesInMemory>(std::vector<Page>(1))),
       name_(cellsOfName(name)) {}
 
-int Pager::lastTop(int page) const { return std::max(0, pages_->page(page).rows() - VIEW_ROWS); }
+int Pager::lastTop(int page) const {
+  return std::max(0, pages_->page(page, top_, VIEW_ROWS).rows() - VIEW_ROWS);
+}
 
 void Pager::forward(int rows) {
   if (top_ < lastTop(page_)) {
@@ -108,7 +110,7 @@ bool Pager::key(kit::KeyCode code) {
 
 void Pager::draw(kit::Screen& screen) const {
   screen.clear(' ', START_ATTR);
-  const Page& page = pages_->page(page_);
+  const Page& page = pages_->page(page_, top_, VIEW_ROWS);
   for (int r = 0; r < VIEW_ROWS && top_ + r < page.rows(); ++r) {
     const auto cells = page.row(top_ + r);
     std::copy(cells.begin(), cells.end(), &screen.at(r, 0));

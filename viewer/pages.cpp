@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/files/dos_text.h"
@@ -10,37 +11,51 @@
 namespace vantorel::viewer {
 
 std::span<const kit::Cell> Page::row(int index) const {
-  const std::size_t start = rowStarts_[static_cast<std::size_t>(index)];
-  const std::size_t end = static_cast<std::size_t>(index + 1) < rowStarts_.size()
-                              ? rowStarts_[static_cast<std::size_t>(index + 1)]
-                              : cells_.size();
+  const std::size_t held = static_cast<std::size_t>(index - firstHeld_);
+  const std::size_t start = rowStarts_[held];
+  const std::size_t end = held + 1 < rowStarts_.size() ? rowStarts_[held + 1] : cells_.size();
   return std::span<const kit::Cell>(cells_.data() + start, end - start);
+}
+
+void PageBuilder::beginRow(Page& page) {
+  ++page.rows_;
+  if (held(page)) {
+    if (page.rowStarts_.empty()) page.firstHeld_ = page.rows_ - 1;
+    page.rowStarts_.push_back(page.cells_.size());
+  }
 }
 
 Page& PageBuilder::current() {
   if (!pageOpen_) {
     pages_.emplace_back();
+    pages_.back().firstHeld_ = firstHeld_;
     pageOpen_ = true;
     rowOpen_ = false;
     column_ = 0;
   }
   Page& page = pages_.back();
   if (!rowOpen_) {
-    page.rowStarts_.push_back(page.cells_.size());
+    beginRow(page);
     rowOpen_ = true;
   }
   return page;
 }
 
 void PageBuilder::text(std::string_view cells, TextAttr attr) {
-  Page* page = &current();
-  for (const char c : cells) {
+  Page& page = current();
+  // A row at a time: a row full at 80 cells goes on in the next one.
+  while (!cells.empty()) {
     if (column_ == kit::SCREEN_COLS) {
-      page->rowStarts_.push_back(page->cells_.size());
+      beginRow(page);
       column_ = 0;
     }
-    page->cells_.push_back(kit::Cell{static_cast<std::uint8_t>(c), attr});
-    ++column_;
+    const std::size_t room = static_cast<std::size_t>(kit::SCREEN_COLS - column_);
+    const std::string_view part = cells.substr(0, room);
+    if (held(page)) {
+      for (const char c : part) page.cells_.push_back(kit::Cell{static_cast<std::uint8_t>(c), attr});
+    }
+    column_ += static_cast<int>(part.size());  // at most 80
+    cells.remove_prefix(part.size());
   }
 }
 
@@ -163,15 +178,20 @@ int PagesInFile::index(int fd) {
   return reader.errorNumber();
 }
 
-const Page& PagesInFile::page(int index) {
-  if (index == shownIndex_) return shown_;
+const Page& PagesInFile::page(int index, int top, int rowsWanted) {
+  const int end = shown_.rows() - top < rowsWanted ? shown_.rows() : top + rowsWanted;
+  if (index == shownIndex_ && (top >= shown_.rows() || (top >= shown_.firstHeld() && end <= shown_.endHeld())))
+    return shown_;
+  // A window that starts a little before the rows asked for, so that moving
+  // back a screenful needs no new read.
+  const int first = std::max(0, top - HELD_ROWS / 4);
   shown_ = Page();
   shownIndex_ = index;
   const std::size_t mark = static_cast<std::size_t>(index / PAGES_PER_MARK);
   // The offset was read from this file: it fits an off_t.
   if (mark >= marks_.size() || ::lseek(fd_, static_cast<off_t>(marks_[mark].offset), SEEK_SET) < 0)
     return shown_;
-  PageBuilder builder;
+  PageBuilder builder(first, HELD_ROWS);
   OnePage one(builder, index % PAGES_PER_MARK);
   DosTextReader reader(fd_);
   DisplayDecoder decoder(one, marks_[mark].attr);
