@@ -8,11 +8,19 @@ would add them until the file holds at least 10 MiB. Then
 it in turns, several times, each writing to a regular file, and the medians
 and ratios are reported.
 
+With --pager-memory it measures instead the peak memory (maximum resident
+set) of vantoview's pager on a bulletin of --mib MiB (100 is the usual size
+for this), on a file of the same size made of tiny pages and on one that is
+a single page, each run in an 80 x 25 tmux pane under /usr/bin/time until
+the first page shows and q ends it. --compare names a second vantoview (an older build) to run the same way.
+
 usage: compare-with-iconv.py BUILD_DIR [--runs N] [--mib 10]
+       compare-with-iconv.py BUILD_DIR --pager-memory [--mib 100] [--compare VANTOVIEW]
 """
 
 import argparse
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -63,14 +71,98 @@ def measure(argv, out_path):
     return elapsed
 
 
+def make_tiny_pages(work, mib):
+    path = os.path.join(work, "TINY%d.BBS" % mib)
+    size = mib << 20
+    if os.path.exists(path) and os.path.getsize(path) >= size:
+        return path
+    block = b"".join(b"@CLS@@1E@%dx\r\n" % (p % 10) for p in range(100000))
+    with open(path + ".tmp", "wb") as out:
+        written = 0
+        while written < size:
+            out.write(block)
+            written += len(block)
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def make_one_page(work, mib):
+    path = os.path.join(work, "ONE%d.BBS" % mib)
+    size = mib << 20
+    if os.path.exists(path) and os.path.getsize(path) >= size:
+        return path
+    line = b"@1E@" + b"x" * 70 + b"\r\n"
+    with open(path + ".tmp", "wb") as out:
+        out.write(line * (size // len(line) + 1))
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def pager_peak_kib(vantoview, display_file, work):
+    """The pager's maximum resident set in KiB, from /usr/bin/time in tmux."""
+    socket = "vantorel-bench-%d" % os.getpid()
+    report = os.path.join(work, "time.txt")
+    if os.path.exists(report):
+        os.remove(report)
+    command = "TERM=xterm /usr/bin/time -f %%M -o %s %s %s" % (
+        shlex.quote(report), shlex.quote(vantoview), shlex.quote(display_file))
+    tmux = ["tmux", "-L", socket, "-f", os.devnull]
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", command], check=True)
+    try:
+        deadline = time.time() + 600
+        while time.time() < deadline:
+            shown = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+            if " of " in shown and "q quit" in shown:
+                break
+            if os.path.exists(report):
+                break  # it ended by itself
+            time.sleep(0.2)
+        subprocess.run(tmux + ["send-keys", "q"], stderr=subprocess.DEVNULL)
+        while not os.path.exists(report) or os.path.getsize(report) == 0:
+            time.sleep(0.1)
+            if time.time() > deadline:
+                sys.exit("the pager did not end")
+        time.sleep(0.1)
+        with open(report) as text:
+            lines = text.read().split()
+        return int(lines[-1])
+    finally:
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+
+
+def pager_memory(build, args):
+    if not shutil.which("tmux") or not os.path.exists("/usr/bin/time"):
+        sys.exit("needs tmux and /usr/bin/time (Debian packages tmux and time)")
+    work = os.path.join(build, "bench-view")
+    os.makedirs(work, exist_ok=True)
+    files = [("bulletin", make_bulletin(build, work, args.mib)), ("tiny pages", make_tiny_pages(work, args.mib)),
+             ("one page", make_one_page(work, args.mib))]
+    programs = [("this build", os.path.join(build, "vantoview"))]
+    if args.compare:
+        programs.append(("compared", os.path.abspath(args.compare)))
+    print("\npager peak memory (maximum resident set), %d MiB files" % args.mib)
+    print("  %-12s %-12s %12s" % ("file", "vantoview", "peak MiB"))
+    for file_name, path in files:
+        for program_name, program in programs:
+            peak = pager_peak_kib(program, path, work)
+            print("  %-12s %-12s %12.1f" % (file_name, program_name, peak / 1024))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "9")))
-    parser.add_argument("--mib", type=int, default=10)
+    parser.add_argument("--mib", type=int, default=None)
+    parser.add_argument("--pager-memory", action="store_true")
+    parser.add_argument("--compare", help="another vantoview to measure with --pager-memory")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build_dir)
+    if args.pager_memory:
+        args.mib = args.mib or 100
+        return pager_memory(build, args)
+    args.mib = args.mib or 10
     vantoview = os.path.join(build, "vantoview")
     iconv = shutil.which("iconv")
     if not iconv:

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Whole-process comparison: vantoview --utf8 and --html on a 10 MiB display
 # file against iconv -f CP437 -t UTF-8 on the same file, with medians and
-# ratios. usage: compare-with-iconv.sh BUILD_DIR
+# ratios; with --pager-memory, the pager's peak memory on a 100 MiB bulletin
+# (--compare VANTOVIEW: the same for another build).
+# usage: compare-with-iconv.sh BUILD_DIR [--pager-memory [--compare VANTOVIEW]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }

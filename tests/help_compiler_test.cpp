@@ -192,6 +192,31 @@ TEST(HelpCompilerProgramTest, ReportsErrorsWritesNothingOrWritesTheHelpFile) {
   EXPECT_EQ(run.output, "vantohelp: cannot read missing.txt: No such file or directory\n");
 }
 
+TEST(HelpCompilerProgramTest, ASourceThatIsNoFileIsNamedWithTheReasonAndExitCode2) {
+  TempDir dir;
+  ChildOptions in;
+  in.directory = dir.path();
+  dir.makeDir("help");
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing.txt", "vantohelp: cannot read missing.txt: No such file or directory\n"},
+      {"help", "vantohelp: cannot read help: Is a directory\n"},
+      {".", "vantohelp: cannot read .: Is a directory\n"},
+      {"/dev/zero", "vantohelp: cannot read /dev/zero: Invalid argument\n"},
+  };
+  for (const Case& c : cases) {
+    const testing::ChildResult run = runChild(VANTOHELP_PATH, {c.source, "OUT.HLP"}, in);
+    EXPECT_EQ(run.exitCode, 2) << c.source;
+    EXPECT_EQ(run.signal, 0) << c.source;
+    EXPECT_EQ(run.output, c.message);
+    EXPECT_FALSE(dir.exists("OUT.HLP")) << c.source;
+    EXPECT_FALSE(dir.exists("OUT.HLP.tmp")) << c.source;
+  }
+}
+
 TEST(EditorHelpFileTest, TheBuiltHelpFileIsUpToDateAndHasEveryCategoryOfTheEditor) {
   std::ifstream source(VANTOSET_HELP_SOURCE, std::ios::binary);
   ASSERT_TRUE(source) << VANTOSET_HELP_SOURCE;

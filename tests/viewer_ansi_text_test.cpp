@@ -1,4 +1,5 @@
 #include "viewer/ansi_text.h"
+#include "viewer/cell_encoding.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -81,7 +82,46 @@ TEST(AnsiTextTest, ControlBytesAreGlyphsInUtf8AndNeverActedOnInCodePage437) {
   const std::string cells = std::string("\x00\x01\x07\x08\x09\x0B\x0C\x0D\x1B[2J\x7F\xFF", 14);
   EXPECT_EQ(convertedText(cells, Format::Utf8), "\033[0;37;40m ☺•◘○♂♀♪←[2J⌂\u00A0\033[0m");
   EXPECT_EQ(convertedText(cells, Format::Ansi),
-            std::string("\033[0;37;40m \x01???????[2J\x7F\xFF\033[0m"));
+            std::string("\033[0;37;40m ????????[2J?\xFF\033[0m"));
+}
+
+TEST(AnsiTextTest, EachC0ControlAndDelIsWrittenInertInCodePage437) {
+  // Every byte a terminal may act on: NUL as the blank the PC shows, all
+  // others as '?'.
+  struct Case {
+    unsigned char byte;
+    const char* written;
+  };
+  const Case cases[] = {
+      {0x00, " "}, {0x01, "?"}, {0x02, "?"}, {0x03, "?"}, {0x04, "?"}, {0x05, "?"}, {0x06, "?"},
+      {0x07, "?"}, {0x08, "?"}, {0x09, "?"}, {0x0A, "?"}, {0x0B, "?"}, {0x0C, "?"}, {0x0D, "?"},
+      {0x0E, "?"}, {0x0F, "?"}, {0x10, "?"}, {0x11, "?"}, {0x12, "?"}, {0x13, "?"}, {0x14, "?"},
+      {0x15, "?"}, {0x16, "?"}, {0x17, "?"}, {0x18, "?"}, {0x19, "?"}, {0x1A, "?"}, {0x1B, "?"},
+      {0x1C, "?"}, {0x1D, "?"}, {0x1E, "?"}, {0x1F, "?"}, {0x7F, "?"},
+  };
+  static_assert(std::size(cases) == 33);
+  const CellEncodingTable& table = cp437Bytes();
+  for (const Case& c : cases) {
+    const EncodedCell& cell = table[c.byte];
+    EXPECT_EQ(std::string(cell.bytes, cell.length), c.written) << std::hex << int{c.byte};
+  }
+  // Every other byte is itself.
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == 0x7F) continue;
+    const EncodedCell& cell = table[static_cast<std::size_t>(b)];
+    EXPECT_EQ(std::string(cell.bytes, cell.length), std::string(1, static_cast<char>(b))) << std::hex << b;
+  }
+
+  // A whole file of them: the only control bytes written are the SGR's ESC
+  // and the CR LF of each line end. LF ends a line and Ctrl-Z the file, so
+  // neither is a cell.
+  std::string file;
+  for (const Case& c : cases) {
+    if (c.byte != '\n' && c.byte != 0x1A) file += static_cast<char>(c.byte);
+  }
+  file += "\r\nnext";
+  const std::string ansi = convertedText(file, Format::Ansi);
+  EXPECT_EQ(ansi, "\033[0;37;40m " + std::string(30, '?') + "\r\nnext\033[0m");
 }
 
 // The code points of UTF-8 text, by the C library's own decoder.

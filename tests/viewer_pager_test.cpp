@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/files/file.h"
 #include "common/terminal/memory_port.h"
 #include "support/expected_pages.h"
+#include "support/failing_allocation.h"
+#include "support/temp_dir.h"
+#include "viewer/viewer.h"
 
 namespace vantorel::viewer {
 namespace {
@@ -60,6 +64,129 @@ TEST(PageBuilderTest, RowsWrapAtTheEightiethCellAndPagesStartAtClears) {
   const auto none = pagesOf("@07@@CLS@");
   ASSERT_EQ(none.size(), 1u);
   EXPECT_EQ(none[0].rows(), 0);
+}
+
+// The pages PageBuilder makes of a file's text, as DOS text reading hands
+// it over (CR LF as LF, nothing from a Ctrl-Z on).
+std::vector<Page> pagesOfFile(const std::string& bytes) {
+  std::string text = bytes.substr(0, bytes.find('\x1A'));
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return pagesOf(text);
+}
+
+// Each row of a page read from the file, asked for one at a time, as the
+// page built in memory has it.
+void expectSamePage(PagesInFile& pages, int index, const Page& built, const std::string& what) {
+  ASSERT_EQ(pages.page(index, 0, VIEW_ROWS).rows(), built.rows()) << what;
+  for (int r = 0; r < built.rows(); ++r) {
+    const Page& read = pages.page(index, r, 1);
+    ASSERT_LE(read.endHeld() - read.firstHeld(), PagesInFile::HELD_ROWS) << what;
+    const auto a = read.row(r);
+    const auto b = built.row(r);
+    ASSERT_EQ(a.size(), b.size()) << what << " row " << r;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+      ASSERT_EQ(a[c].ch, b[c].ch) << what << " row " << r << " column " << c;
+      ASSERT_EQ(a[c].attr, b[c].attr) << what << " row " << r << " column " << c;
+    }
+  }
+}
+
+TEST(PagesInFileTest, EachPageReadFromItsMarkIsThePageBuiltFromTheWholeFile) {
+  std::string many;
+  for (int p = 0; p < 40; ++p) {
+    many += "@" + std::string(1, "0123456789ABCDEF"[p % 16]) + "E@page " + std::to_string(p) + "\r\n";
+    for (int r = 0; r < p % 5; ++r) many += "row\r\n";
+    many += p % 3 == 0 ? "@CLS@@CLS@" : "@CLS@";
+  }
+  // Clears and colour codes cut by the 64 KiB pieces of a long line, and by
+  // a CR LF.
+  std::string cut;
+  for (std::size_t i = 0; cut.size() < 300 * 1024; ++i) {
+    cut += std::string(65536 - 2 - (i % 7), 'x') + (i % 2 ? "@CLS@@1F@y" : "@4E@z@CLS@\r\n");
+  }
+  // Pages longer than the rows a page holds at once, the rows wrapped.
+  std::string longPages = "@CLS@";
+  for (int r = 0; r < 2500; ++r) longPages += "@1" + std::string(1, "0123456789ABCDEF"[r % 16]) + "@" + std::to_string(r) + std::string(static_cast<std::size_t>(r % 170), '-') + "\r\n";
+  longPages += "@CLS@" + longPages;
+  const std::string cases[] = {
+      "",
+      longPages,
+      "@CLS@",
+      "no clear at all\r\nsecond line",
+      "@CLS@@1F@a\r\n@CLS@b@CLS@\r\n@CLS@c",
+      "lone\rCR@CLS@\x1A@CLS@after the end",
+      "@0F@@CLS@@CL@CLS@S@CLS@\r\n\r\n",
+      std::string(200, 'w') + "@CLS@" + std::string(81, 'v'),
+      many,
+      cut,
+  };
+  testing::TempDir dir;
+  int index = 0;
+  for (const std::string& bytes : cases) {
+    const std::string what = "case " + std::to_string(index++);
+    dir.write("F.BBS", bytes);
+    const UniqueFd fd(openInputFile(dir.file("F.BBS")));
+    ASSERT_TRUE(fd);
+    const std::vector<Page> built = pagesOfFile(bytes);
+    PagesInFile pages;
+    ASSERT_EQ(pages.index(fd.get()), 0) << what;
+    ASSERT_EQ(pages.pageCount(), static_cast<int>(built.size())) << what;
+    const std::size_t shown = built.size() == 1 && built[0].rows() == 0 ? 0 : built.size();
+    EXPECT_EQ(pages.marks().size(), (shown + PagesInFile::PAGES_PER_MARK - 1) / PagesInFile::PAGES_PER_MARK)
+        << what;
+    // Backwards, then forwards: each read afresh from its mark.
+    for (int p = pages.pageCount() - 1; p >= 0; --p)
+      expectSamePage(pages, p, built[static_cast<std::size_t>(p)], what + " page " + std::to_string(p));
+    for (int p = 0; p < pages.pageCount(); ++p)
+      expectSamePage(pages, p, built[static_cast<std::size_t>(p)], what + " page " + std::to_string(p));
+  }
+}
+
+TEST(PagesInFileTest, MemoryHoldsAMarkForEverySixteenPagesNotTheirCells) {
+  std::string tiny;
+  for (int p = 0; p < 10000; ++p) tiny += "@CLS@@1E@" + std::to_string(p) + "\r\n";
+  testing::TempDir dir;
+  dir.write("T.BBS", tiny);
+  const UniqueFd fd(openInputFile(dir.file("T.BBS")));
+  PagesInFile pages;
+  ASSERT_EQ(pages.index(fd.get()), 0);
+  EXPECT_EQ(pages.pageCount(), 10000);
+  EXPECT_EQ(pages.marks().size(), 625u);
+  EXPECT_EQ(pages.marks()[1].attr, 0x1E);
+  EXPECT_EQ(tiny.substr(pages.marks()[1].offset, 12), "@1E@16\r\n@CLS");
+  EXPECT_EQ(rowText(pages.page(9999, 0, VIEW_ROWS), 0), "9999");
+  EXPECT_EQ(pages.page(9999, 0, VIEW_ROWS).row(0)[0].attr, 0x1E);
+}
+
+TEST(PagerTest, RunningOutOfMemoryAnywhereGivesTheTerminalBackAndExitCode3) {
+  testing::TempDir dir;
+  std::string file;
+  for (int p = 0; p < 40; ++p) file += "@CLS@@1E@page " + std::to_string(p) + "\r\n";
+  dir.write("M.BBS", file);
+  bool ranToTheEnd = false;
+  for (int nth = 1; !ranToTheEnd; ++nth) {
+    kit::MemoryPort port;
+    port.key(asciiKey(' ')).key(key::END).key(asciiKey('b')).key(asciiKey('q'));
+    const UniqueFd fd(openInputFile(dir.file("M.BBS")));
+    int code;
+    ::testing::internal::CaptureStderr();
+    {
+      testing::FailingAllocation failing(nth);
+      code = pageFile(port, fd.get(), "M.BBS");
+      ranToTheEnd = !failing.failed();
+    }
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    // The kit itself gets by without some of its allocations.
+    if (ranToTheEnd || code == EXIT_OK) {
+      EXPECT_EQ(code, EXIT_OK) << "allocation " << nth;
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_EQ(code, EXIT_NO_MEMORY) << "allocation " << nth;
+      EXPECT_EQ(message, "vantoview: Memory allocation error\n") << "allocation " << nth;
+    }
+    EXPECT_EQ(port.ended(), port.begun()) << "allocation " << nth;
+    ASSERT_LT(nth, 100000);
+  }
 }
 
 kit::Screen drawn(const Pager& pager) {

@@ -1,14 +1,24 @@
 // vantoview as a program: its command line, its messages and exit codes.
 #include "viewer/viewer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/text/cp437.h"
+#include "common/text/utf8.h"
 #include "support/child_process.h"
+#include "support/latin1_locale.h"
 #include "support/expected_pages.h"
 #include "support/temp_dir.h"
 #include "support/viewer_fixture.h"
@@ -141,6 +151,194 @@ TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
   // A name that looks like an option, after "--".
   dir.write("-odd.BBS", "@1E@odd");
   EXPECT_EQ(view({"--ansi", "--", "-odd.BBS"}, dir).output, "\033[0;1;33;44modd\033[0m");
+}
+
+// vantoview with a pseudo-terminal as its controlling terminal and its
+// standard output and error, in raw mode so that each byte arrives as
+// written; TERM and the locale as given, the rest of the test's environment
+// kept.
+// keys are typed once the output holds keysAfter; addressSpace, when not 0,
+// is the child's RLIMIT_AS.
+ChildResult viewOnTerminal(const std::vector<std::string>& arguments, const testing::TempDir& dir,
+                           const std::vector<std::pair<std::string, std::string>>& environment,
+                           const std::string& keysAfter = "", std::string keys = "",
+                           rlim_t addressSpace = 0) {
+  ChildResult result;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return result;
+  }
+  const std::string slave = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int tty = ::open(slave.c_str(), O_RDWR);  // the session's controlling terminal
+    if (tty < 0) ::_exit(126);
+    ::ioctl(tty, TIOCSCTTY, 0);
+    const winsize size{25, 80, 0, 0};
+    ::ioctl(tty, TIOCSWINSZ, &size);
+    termios mode;
+    ::tcgetattr(tty, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(tty, TCSANOW, &mode);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(tty, 1);
+    ::dup2(tty, 2);
+    ::close(master);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "TERM"}) ::unsetenv(name);
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    // The sanitizer build's leak check reports to standard error, here the
+    // terminal, which suppressions it used.
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+      ::setenv("LSAN_OPTIONS", (std::string(lsan) + ":print_suppressions=0").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(VANTOVIEW_PATH)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (addressSpace != 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ::alarm(30);
+    ::execv(VANTOVIEW_PATH, argv.data());
+    ::_exit(127);
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      result.output.append(buffer, static_cast<std::size_t>(got));
+      if (!keys.empty() && result.output.find(keysAfter) != std::string::npos) {
+        EXPECT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        keys.clear();
+      }
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the child and everything it started have closed the terminal
+    }
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+// The ANSI form's text without its escape sequences, LF line ends.
+std::string withoutEscapes(const std::string& ansi) {
+  std::string out;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    if (ansi[i] == '\033') {
+      i = ansi.find_first_of("mJ", i);
+      continue;
+    }
+    if (ansi[i] != '\r') out += ansi[i];
+  }
+  return out;
+}
+
+TEST(ViewerTest, OnATerminalItCannotPageItWritesPlainTextInTheLocalesCharacterSet) {
+  testing::TempDir dir;
+  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE) + "@CLS@@1F@\x01\x7F\x1B[2J\x0E\r\n");
+  // The page in code page 437 cells, one line to an LF.
+  const std::string cells =
+      testing::cp437FromUtf8(withoutEscapes(
+          testing::ansiFromFixture(testing::viewerFixture("worked_example.ansi.txt")))) +
+      "\x01\x7F\x1B[2J\x0E\n";
+
+  std::string why;
+  const std::string& latin1Dir = testing::latin1LocaleDir(&why);
+  struct Case {
+    const char* term;
+    const char* locale;
+    // A cell as the locale writes it.
+    std::string (*glyph)(std::uint8_t);
+  };
+  const auto utf8 = [](std::uint8_t b) { return std::string(cp437::toUtf8(b)); };
+  const auto latin1 = [](std::uint8_t b) {
+    const char32_t cp = cp437::toUnicode(b);
+    return std::string(1, cp < 0x100 ? static_cast<char>(cp) : cp437::nearestAscii(b));
+  };
+  const auto ascii = [](std::uint8_t b) { return std::string(1, cp437::nearestAscii(b)); };
+  const Case cases[] = {
+      {"dumb", "C.UTF-8", utf8},
+      {"dumb", testing::LATIN1_LOCALE, latin1},
+      {"", "C", ascii},
+      {"vantorel-no-such-terminal", testing::LATIN1_LOCALE, latin1},
+      {"dumb", "POSIX", ascii},
+      // Named but not installed: UTF-8 all the same.
+      {"dumb", "xx_YY.UTF-8", utf8},
+      {"dumb", "xx_YY", ascii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + " LC_ALL=" + c.locale);
+    if (c.glyph == +latin1 && latin1Dir.empty()) {
+      std::cout << "skipped: no Latin-1 locale (" << why << ")\n";
+      continue;
+    }
+    std::string expected;
+    for (const char cell : cells) {
+      expected += cell == '\n' ? std::string("\n") : c.glyph(static_cast<std::uint8_t>(cell));
+    }
+    const ChildResult result = viewOnTerminal(
+        {"HELLO9.BBS"}, dir, {{"TERM", c.term}, {"LC_ALL", c.locale}, {"LOCPATH", latin1Dir}});
+    EXPECT_EQ(result.exitCode, EXIT_OK);
+    EXPECT_EQ(result.output, expected);
+    std::size_t controls = 0;
+    for (const char byte : result.output) {
+      const auto b = static_cast<unsigned char>(byte);
+      if ((b < 0x20 && b != '\n') || (b >= 0x7F && b < 0xA0 && c.glyph != +utf8)) ++controls;
+    }
+    EXPECT_EQ(controls, 0u);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+TEST(ViewerTest, ThePagerPagesAFileOfThreeMillionPagesIn128MegabytesAndAFifoToo) {
+  if (ADDRESS_SANITIZER) GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+  testing::TempDir dir;
+  std::string tiny;
+  tiny.reserve(40 << 20);
+  for (int p = 0; p < 3000000; ++p) tiny += "@CLS@@1E@" + std::to_string(p % 10) + "x\r\n";
+  dir.write("TINY.BBS", tiny);
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}, {"TMPDIR", dir.path()}};
+  ChildResult result =
+      viewOnTerminal({"TINY.BBS"}, dir, environment, "page 1 of 3000000", "q", 128u << 20);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, EXIT_OK);
+  EXPECT_NE(result.output.find("page 1 of 3000000"), std::string::npos);
+
+  // A FIFO cannot seek: its text is copied aside first, and the copy goes.
+  dir.write("SMALL.BBS", "@CLS@one@CLS@two@CLS@three");
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.BBS").c_str(), 0600), 0);
+  testing::ChildOptions options;
+  options.directory = dir.path();
+  testing::RunningChild writer("/bin/sh", {"-c", "cat SMALL.BBS >PIPE.BBS"}, options);
+  result = viewOnTerminal({"PIPE.BBS"}, dir, environment, "page 1 of 3", " q");
+  EXPECT_EQ(result.exitCode, EXIT_OK);
+  EXPECT_NE(result.output.find("one"), std::string::npos);
+  EXPECT_NE(result.output.find("two"), std::string::npos);  // Space: the next page
+  EXPECT_EQ(writer.wait().exitCode, 0);
+  std::size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left += entry.path().filename().string().starts_with("vantoview-");
+  EXPECT_EQ(left, 0u);
 }
 
 TEST(ViewerTest, TheHtmlPageIsTitledWithTheFilesName) {

@@ -30,10 +30,11 @@ CellEncodingTable makeCp437() {
     const char byte = static_cast<char>(b);  // b < 256: one byte
     table[b] = encoded(std::string_view(&byte, 1));
   }
+  // Terminals act on C0 bytes and DEL (SO and SI switch character sets,
+  // CAN ends a sequence, ENQ asks for an answer back): none goes out raw.
+  for (std::size_t b = 0x01; b < 0x20; ++b) table[b] = encoded("?");
+  table[0x7F] = encoded("?");
   table[0x00] = encoded(" ");
-  for (const char acted : {'\a', '\b', '\t', '\n', '\v', '\f', '\r', '\033'}) {
-    table[static_cast<unsigned char>(acted)] = encoded("?");
-  }
   return table;
 }
 

@@ -20,8 +20,8 @@ using CellEncodingTable = std::array<EncodedCell, 256>;
 const CellEncodingTable& utf8Glyphs();
 // The same for HTML text: '<', '>' and '&' as character references.
 const CellEncodingTable& htmlGlyphs();
-// Code page 437 kept byte for byte, but for the control bytes a terminal acts
-// on instead of showing (BEL, BS, TAB, LF, VT, FF, CR, ESC), each written as
+// Code page 437 kept byte for byte, but for the bytes a terminal may act on
+// instead of showing (the C0 controls 0x01-0x1F and DEL), each written as
 // '?', and NUL, which a terminal drops, written as the blank the PC shows.
 const CellEncodingTable& cp437Bytes();
 

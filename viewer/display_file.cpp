@@ -49,18 +49,26 @@ TextAttr colourOf(const char* code) { return colour_code::colourAttr(code[1], co
 
 }  // namespace
 
+void DisplayDecoder::clearAt(const char* end) {
+  clearEnd_ = fedBefore_ + static_cast<std::size_t>(end - feedStart_);
+  sink_.clearScreen(attr_);
+}
+
 void DisplayDecoder::feed(std::string_view text) {
+  feedStart_ = text.data();
+  const std::size_t fed = text.size();
   while (!text.empty()) {
     const void* lf = std::memchr(text.data(), '\n', text.size());
     if (lf == nullptr) {
       feedSegment(text, false);
-      return;
+      break;
     }
     const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
     feedSegment(text.substr(0, length), true);
     sink_.lineEnd(attr_);
     text.remove_prefix(length + 1);
   }
+  fedBefore_ += fed;
 }
 
 void DisplayDecoder::finish() {
@@ -90,7 +98,7 @@ std::size_t DisplayDecoder::resolveHeld(std::string_view text, bool final) {
       if (match == Match::Colour) {
         attr_ = colourOf(joined);
       } else {
-        sink_.clearScreen(attr_);
+        clearAt(text.data() + used);
       }
       return used;
     }
@@ -131,8 +139,8 @@ void DisplayDecoder::feedSegment(std::string_view segment, bool endsLine) {
       attr_ = colourOf(at);
       p = at + COLOUR_LENGTH;
     } else {
-      sink_.clearScreen(attr_);
       p = at + CLEAR_CODE.size();
+      clearAt(p);
     }
     run = p;
   }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/screen/screen.h"
@@ -44,13 +45,16 @@ class DisplaySink {
 // is a code.
 class DisplayDecoder {
  public:
-  explicit DisplayDecoder(DisplaySink& sink) : sink_(sink) {}
+  explicit DisplayDecoder(DisplaySink& sink, TextAttr attr = START_ATTR) : sink_(sink), attr_(attr) {}
 
   void feed(std::string_view text);
   // The end of the file: a code still held back is text after all.
   void finish();
 
   TextAttr attr() const { return attr_; }
+  // How many bytes of text fed so far stand before the end of the last
+  // clear: during the sink's clearScreen(), where the new page begins.
+  std::uint64_t clearEnd() const { return clearEnd_; }
 
  private:
   // Text without a line end; endsLine says whether a line end follows it.
@@ -59,8 +63,13 @@ class DisplayDecoder {
   // returns how many bytes of text it used.
   std::size_t resolveHeld(std::string_view text, bool final);
 
+  void clearAt(const char* end);
+
   DisplaySink& sink_;
-  TextAttr attr_ = START_ATTR;
+  TextAttr attr_;
+  const char* feedStart_ = nullptr;  // the text of the feed() under way
+  std::uint64_t fedBefore_ = 0;      // bytes of text fed before it
+  std::uint64_t clearEnd_ = 0;
   // The start of a code cut by the end of a piece: at most four bytes.
   char held_[8] = {};
   std::size_t heldLength_ = 0;

@@ -27,15 +27,17 @@ std::string cellsOfName(std::string_view name) {
   return cells;
 }
 
+int pageCountOf(const std::unique_ptr<PageSource>& pages) { return pages ? pages->pageCount() : 0; }
+
 }  // namespace
 
-Pager::Pager(std::vector<Page> pages, std::string_view name)
-    : pages_(std::move(pages)), name_(cellsOfName(name)) {
-  if (pages_.empty()) pages_.emplace_back();
-}
+Pager::Pager(std::unique_ptr<PageSource> pages, std::string_view name)
+    : pages_(pageCountOf(pages) > 0 ? std::move(pages)
+                                     : std::make_unique<PagesInMemory>(std::vector<Page>(1))),
+      name_(cellsOfName(name)) {}
 
 int Pager::lastTop(int page) const {
-  return std::max(0, pages_[static_cast<std::size_t>(page)].rows() - VIEW_ROWS);
+  return std::max(0, pages_->page(page, top_, VIEW_ROWS).rows() - VIEW_ROWS);
 }
 
 void Pager::forward(int rows) {
@@ -108,7 +110,7 @@ bool Pager::key(kit::KeyCode code) {
 
 void Pager::draw(kit::Screen& screen) const {
   screen.clear(' ', START_ATTR);
-  const Page& page = pages_[static_cast<std::size_t>(page_)];
+  const Page& page = pages_->page(page_, top_, VIEW_ROWS);
   for (int r = 0; r < VIEW_ROWS && top_ + r < page.rows(); ++r) {
     const auto cells = page.row(top_ + r);
     std::copy(cells.begin(), cells.end(), &screen.at(r, 0));

@@ -10,6 +10,7 @@
 // the end of the last one; q, Q, ESC, Ctrl-C: the end.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,9 @@ inline constexpr std::string_view STATUS_KEYS = "Space next  b back  q quit ";
 class Pager {
  public:
   // name: the file's name as given (UTF-8 or raw bytes), for the status line.
-  Pager(std::vector<Page> pages, std::string_view name);
+  Pager(std::unique_ptr<PageSource> pages, std::string_view name);
+  Pager(std::vector<Page> pages, std::string_view name)
+      : Pager(std::make_unique<PagesInMemory>(std::move(pages)), name) {}
 
   // The view: rows of the page from top(), and the status line.
   void draw(kit::Screen& screen) const;
@@ -36,7 +39,7 @@ class Pager {
 
   int page() const { return page_; }
   int top() const { return top_; }
-  int pageCount() const { return static_cast<int>(pages_.size()); }
+  int pageCount() const { return pages_->pageCount(); }
 
  private:
   // The top row that shows a page's last rows.
@@ -44,7 +47,7 @@ class Pager {
   void forward(int rows);
   void back(int rows);
 
-  std::vector<Page> pages_;
+  std::unique_ptr<PageSource> pages_;
   std::string name_;  // as code page 437 cells
   int page_ = 0;
   int top_ = 0;

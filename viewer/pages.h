@@ -5,7 +5,9 @@
 // cells written: the rest of its screen is blank, light grey on black.
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,20 +16,88 @@
 
 namespace vantorel::viewer {
 
+// A page's rows, or of a long page only those of a window of them: rows()
+// counts them all, row() gives those held.
 class Page {
  public:
-  int rows() const { return static_cast<int>(rowStarts_.size()); }
-  // The cells written on a row, from column 0.
+  int rows() const { return rows_; }
+  // The first row held and the row after the last.
+  int firstHeld() const { return firstHeld_; }
+  int endHeld() const { return firstHeld_ + static_cast<int>(rowStarts_.size()); }
+  // The cells written on a row held, from column 0.
   std::span<const kit::Cell> row(int index) const;
 
  private:
   friend class PageBuilder;
   std::vector<kit::Cell> cells_;
-  std::vector<std::size_t> rowStarts_;  // where each row's cells start in cells_
+  std::vector<std::size_t> rowStarts_;  // where each held row's cells start in cells_
+  int rows_ = 0;
+  int firstHeld_ = 0;
+};
+
+// The pages of a file, one at a time: the page asked for stays valid until
+// the next call of page(). It holds at least the rows from top to top +
+// rowsWanted (those there are). Errors: none; a page that cannot be read
+// shows what was read of it.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  virtual int pageCount() const = 0;
+  virtual const Page& page(int index, int top, int rowsWanted) = 0;
+};
+
+// Pages held in memory.
+class PagesInMemory final : public PageSource {
+ public:
+  explicit PagesInMemory(std::vector<Page> pages) : pages_(std::move(pages)) {}
+  int pageCount() const override { return static_cast<int>(pages_.size()); }
+  const Page& page(int index, int, int) override { return pages_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<Page> pages_;
+};
+
+// Where a run of pages starts in a display file: the offset of the byte
+// after the clear before its first page (0 at the start of the file), and
+// the colours in force there.
+struct PageMark {
+  std::uint64_t offset = 0;
+  TextAttr attr = START_ATTR;
+};
+
+// The pages of a display file on a descriptor that can seek, read from the
+// file as they are shown: memory holds a mark for every PAGES_PER_MARK pages
+// and the cells of at most HELD_ROWS rows of one page, however large the
+// file and its pages. A page longer than that is read again from its start
+// for a window of rows that does not hold the rows asked for.
+class PagesInFile final : public PageSource {
+ public:
+  static constexpr int PAGES_PER_MARK = 16;
+  static constexpr int HELD_ROWS = 1024;
+
+  // Reads the whole file once, from its start, for the marks. Returns 0, or
+  // the errno of a failed read or seek. fd stays the caller's.
+  int index(int fd);
+
+  int pageCount() const override { return pageCount_; }
+  const Page& page(int index, int top, int rowsWanted) override;
+  const std::vector<PageMark>& marks() const { return marks_; }
+
+ private:
+  int fd_ = -1;
+  int pageCount_ = 1;
+  std::vector<PageMark> marks_;
+  Page shown_;
+  int shownIndex_ = -1;
 };
 
 class PageBuilder final : public DisplaySink {
  public:
+  // Each page holds the cells of rows firstHeld to firstHeld + rowsHeld
+  // only, and counts the others.
+  explicit PageBuilder(int firstHeld = 0, int rowsHeld = INT_MAX)
+      : firstHeld_(firstHeld), rowsHeld_(rowsHeld) {}
+
   void text(std::string_view cells, TextAttr attr) override;
   void lineEnd(TextAttr attr) override;
   void clearScreen(TextAttr attr) override;
@@ -38,6 +108,12 @@ class PageBuilder final : public DisplaySink {
 
  private:
   Page& current();
+  void beginRow(Page& page);
+  bool held(const Page& page) const {
+    return page.rows_ - 1 >= firstHeld_ && page.rows_ - 1 - firstHeld_ < rowsHeld_;
+  }
+  int firstHeld_;
+  int rowsHeld_;
   std::vector<Page> pages_;
   bool pageOpen_ = false;
   bool rowOpen_ = false;  // the cursor's row has been begun

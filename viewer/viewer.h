@@ -3,15 +3,23 @@
 //   vantoview [--ansi | --utf8 | --html] FILE
 //
 // Without a format it pages through FILE in the terminal when standard
-// output is one, and writes the --utf8 form to it when it is not (or when the
-// terminal cannot be used). Output goes to standard output.
+// output is one, and writes the --utf8 form to it when it is not. On a
+// terminal the pager cannot drive (TERM dumb, unknown or unset) it writes
+// plain text in the locale's character set (plain_text.h). Output goes to
+// standard output.
 //
 // Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
-// output could not be written; 2 a wrong command line (the usage text).
+// output could not be written; 2 a wrong command line (the usage text); 3 no
+// memory ("vantoview: Memory allocation error", the terminal given back
+// first).
+//
+// The pager reads the pages from the file as they are shown; input that
+// cannot seek (a FIFO) is first copied to an unlinked temporary file in
+// TMPDIR (or /tmp).
 //
 // Errors: convertDisplayFile reports errno values in its result,
 // parseCommandLine gives nothing and a message, runViewer returns the exit
-// code; nothing here throws.
+// code, std::bad_alloc included; nothing here throws.
 #pragma once
 
 #include <optional>
@@ -19,12 +27,14 @@
 #include <string_view>
 
 #include "common/terminal/port.h"
+#include "viewer/cell_encoding.h"
 
 namespace vantorel::viewer {
 
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_FILE_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
+inline constexpr int EXIT_NO_MEMORY = 3;
 
 inline constexpr std::string_view USAGE_TEXT =
     "usage: vantoview [--ansi | --utf8 | --html] FILE\n"
@@ -56,8 +66,15 @@ struct ConversionResult {
 };
 ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title);
 
+// Writes the display file as plain text, each cell through glyphs.
+ConversionResult convertToPlainText(int input, int output, const CellEncodingTable& glyphs);
+
 // The command line, or nothing with error saying what is wrong with it.
 std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::string& error);
+
+// The pager on terminal for input, the file opened from path name; the exit
+// code, or -1 when the terminal cannot be used (nothing was read then).
+int pageFile(kit::TerminalPort& terminal, int input, const std::string& name);
 
 // The whole program; the pager shows on terminal. Returns the exit code.
 int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal);

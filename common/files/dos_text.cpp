@@ -56,6 +56,7 @@ void DosTextReader::fill() {
   } else if (unread > 0 && begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
   }
+  passed_ += begin_;
   begin_ = 0;
   end_ = unread;
   if (ended_) return;
@@ -113,6 +114,7 @@ bool DosTextReader::nextPiece(std::string_view& piece, std::size_t maxChars) {
       return true;
     }
     if (ended_) {
+      passed_ += begin_;
       begin_ = end_ = 0;
       return false;
     }

@@ -16,6 +16,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ class DosTextReader {
   bool error() const { return error_ != 0; }
   int errorNumber() const { return error_; }
 
+  // How many bytes of the file lie before the next piece, as they stand in
+  // the file: where a reader started there with lseek goes on the same.
+  std::uint64_t offset() const { return passed_ + begin_; }
+
  private:
   // Moves the unread bytes to the front of the buffer and reads one block
   // after them, up to a Ctrl-Z; sets ended_ when nothing more can come (the
@@ -95,6 +100,7 @@ class DosTextReader {
   std::size_t capacity_ = 0;  // what buffer_ holds
   std::size_t begin_ = 0;     // next unread byte of the buffer
   std::size_t end_ = 0;       // end of the bytes the buffer holds
+  std::uint64_t passed_ = 0;  // bytes of the file before buffer_[0]
   bool ended_ = false;        // end of file, Ctrl-Z or failure: nothing more is read
   int error_ = 0;
 };

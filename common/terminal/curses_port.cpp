@@ -136,7 +136,7 @@ bool CursesPort::begin() {
   set_term(s.term);
   // A terminal that cannot place the cursor (TERM=dumb) cannot show a screen.
   if (capability("cup").empty()) {
-    endwin();
+    reset_shell_mode();  // as endwin() does, without the CR it writes
     delscreen(s.term);
     s.term = nullptr;
     s.closeFiles();
