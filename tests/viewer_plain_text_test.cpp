@@ -39,11 +39,15 @@ TEST(PlainTextTest, EachGlyphIsTheLocalesOwnOrTheNearestAscii) {
     for (int b = 0; b < 256; ++b) {
       const std::string bytes = entry(table, b);
       ASSERT_FALSE(bytes.empty()) << c.codeset << " " << b;
-      if (c.glyph) EXPECT_EQ(bytes, c.glyph(static_cast<std::uint8_t>(b))) << c.codeset << " " << b;
+      if (c.glyph) {
+        EXPECT_EQ(bytes, c.glyph(static_cast<std::uint8_t>(b))) << c.codeset << " " << b;
+      }
       for (const char byte : bytes) {
         const auto u = static_cast<unsigned char>(byte);
         EXPECT_TRUE(u >= 0x20 && u != 0x7F) << c.codeset << " byte " << b << " writes " << int{u};
-        if (c.glyph != utf8) EXPECT_FALSE(u >= 0x80 && u < 0xA0) << c.codeset << " " << b;
+        if (c.glyph != utf8) {
+          EXPECT_FALSE(u >= 0x80 && u < 0xA0) << c.codeset << " " << b;
+        }
       }
     }
   }
