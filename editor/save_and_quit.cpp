@@ -82,7 +82,7 @@ bool closeConfig(EditorState& state) {
 }
 
 void saveConfig(EditorState& state) {
-  switch (saveRecord(state.configFile, state.record, state.nodeBuffer)) {
+  switch (saveRecord(state.configFile, state.fileName, state.record, state.nodeBuffer)) {
     case SaveResult::SeekFailed:
       seekFailed(state, errno);
       return;

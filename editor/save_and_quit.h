@@ -16,7 +16,8 @@ void requestSave(EditorState& state);
 // press any key to exit!" for at most 51 ticks (about 2.8 seconds) or until a
 // key. A record that did not reach the file (a failed seek, write, flush or
 // close) ends the editor with exit code 7 and its message; the saved message
-// is then never shown.
+// is then never shown. The file is replaced as saveRecord says, so a failed
+// save leaves it as it was unless it had to be written in place.
 void saveConfig(EditorState& state);
 
 // Closes the configuration file; false when the close reported an error (the

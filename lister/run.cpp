@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -57,8 +58,15 @@ void trimSlot(char (&slot)[N]) {
 // device of that name is refused, as DOS would not open it.
 void readConfiguration(RunState& state) {
   state.configName = configFileName(state.nodeId);
-  state.configFile = loadConfig(state.configName, state.record);
-  if (state.configFile == nullptr) unableToOpen(state.configName);
+  switch (loadConfig(state.configName, state.record, state.configFile)) {
+    case LoadResult::Loaded:
+      return;
+    case LoadResult::OpenFailed:
+      unableToOpen(state.configName);
+    case LoadResult::ReadFailed:
+      std::printf("Unable to read %s: %s\n", state.configName.c_str(), std::strerror(errno));
+      exitProgram(ListerExit::Failed);
+  }
 }
 
 // The activity log, read as DOS text; a directory or a device is refused.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -367,34 +369,64 @@ TEST(EditorSaveFailure, ARecordThatDoesNotReachTheFileIsAWriteFailure) {
   EXPECT_EQ(run.state().configFile, nullptr);
 }
 
-TEST(EditorSaveFailure, AFileSizeLimitThatCutsTheRecordIsAWriteFailure) {
-  // RLIMIT_FSIZE lasts for the process: the editor runs in a child of its own.
-  testing::TempDir results;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int code = 100;
-    {
-      testing::EditorRun run;
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{100, 100};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      saveTheDefaults(run.port());
-      code = run.run();
-      std::FILE* out = std::fopen(results.file("out").c_str(), "wb");
-      if (out) {
-        std::fprintf(out, "%d|%s|%zu|%d", code, run.output().c_str(), run.configBytes().size(),
-                     frameWith(run, SAVED_MESSAGE) != nullptr);
-        std::fclose(out);
+// The names in the tree's top directory.
+std::set<std::string> entriesOf(const testing::EditorRun& run) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.tree().path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(EditorSaveFailure, AFileSizeLimitThatCutsTheRecordLeavesTheFileAsItWas) {
+  ConfigRecord earlier = savedRecord("001", 'O');
+  setSlot(earlier.bbsName, "THE EARLIER BBS");
+  struct Case {
+    const char* name;
+    std::string file;  // VANTOSET.001 before the run; "" a new node's empty file
+  };
+  const Case cases[] = {
+      {"a new node", ""},
+      {"an earlier record", recordBytes(earlier)},
+      {"an earlier record with a tail", recordBytes(earlier) + std::string(40, '\x7F')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // RLIMIT_FSIZE lasts for the process: the editor runs in a child of its own.
+    testing::TempDir results;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      {
+        testing::EditorRun run;
+        if (!c.file.empty()) run.tree().write("VANTOSET.001", c.file);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (c.file.empty()) {
+          saveTheDefaults(run.port());
+        } else {
+          answerNode(run.port());
+          run.port().key(F10);
+        }
+        std::set<std::string> before = entriesOf(run);
+        before.insert("VANTOSET.001");
+        const int code = run.run();
+        std::FILE* out = std::fopen(results.file("out").c_str(), "wb");
+        if (out) {
+          std::fprintf(out, "%d|%s|%d|%d|%d", code, run.output().c_str(),
+                       run.configBytes() == c.file, entriesOf(run) == before,
+                       frameWith(run, SAVED_MESSAGE) != nullptr);
+          std::fclose(out);
+        }
       }
+      ::_exit(0);
     }
-    ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // Exit code, console, file unchanged, no other file left, saved message seen.
+    EXPECT_EQ(results.read("out"), "7|\nWrite failed, ret is 0\nWrite Error\n|1|1|0");
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  // Exit code, console, what the system left of the file, saved message seen.
-  EXPECT_EQ(results.read("out"), "7|\nWrite failed, ret is 0\nWrite Error\n|100|0");
 }
 
 TEST(EditorSaveFailure, AFileThatCannotBePositionedIsASeekFailure) {

@@ -541,6 +541,19 @@ TEST_F(ListerRun, InputsAreOpenedWithoutWaiting) {
   }
 }
 
+// A record whose read fails (the run's own memory at address 0, a regular
+// file that gives EIO) is reported as a read error, before any other file is
+// opened.
+TEST_F(ListerRun, ARecordThatCannotBeReadIsReported) {
+  tree_.write(LOG, JOHN_SMITH_LOG);
+  std::filesystem::remove(tree_.file("VANTOSET.001"));
+  ASSERT_EQ(symlink("/proc/self/mem", tree_.file("VANTOSET.001").c_str()), 0);
+  const ChildResult result = run();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Unable to read VANTOSET.001: "s + std::strerror(EIO) + "\n");
+  EXPECT_EQ(entries(), std::set<std::string>{});
+}
+
 TEST_F(ListerRun, DanglingLinkAsBulletinWritesTheFileItNames) {
   tree_.write(LOG, JOHN_SMITH_LOG);
   ASSERT_EQ(symlink("../SHARED.BBS", tree_.file(BULLETIN).c_str()), 0);

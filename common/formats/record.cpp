@@ -1,6 +1,7 @@
 #include "common/formats/record.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,26 +77,131 @@ std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view node
   return file;
 }
 
-SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view nodeId) {
+namespace {
+
+enum class Replaced { Done, Failed, NotPossible };
+
+// Copies the bytes of from beyond the record, to its end, to the end of to.
+// Returns 0 or the errno of the failing call.
+int copyTail(int from, int to) {
+  char buffer[8192];
+  off_t offset = static_cast<off_t>(RECORD_SIZE);
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer, sizeof buffer, offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    // got is at most sizeof buffer, so it fits a size_t.
+    if (const int error = writeAll(to, buffer, static_cast<std::size_t>(got))) return error;
+    offset += got;
+  }
+}
+
+// Syncs the directory, so that the rename survives a crash. A file system
+// that cannot sync a directory (EINVAL) has nothing more to do.
+int syncDirectory(const std::string& dir) {
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return errno;
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+// Writes the record and the old file's tail into a new file beside path and
+// renames it over path; file is then a stream on the new file, the old stream
+// closed. NotPossible, with nothing changed, when path is not file's only
+// name, or the new file cannot be made with the old owner, group and mode.
+Replaced replaceFile(std::FILE*& file, const std::string& path, const ConfigRecord& record) {
+  const int oldFd = ::fileno(file);
+  struct stat old {};
+  struct stat named {};
+  if (::fstat(oldFd, &old) != 0 || ::lstat(path.c_str(), &named) != 0) return Replaced::NotPossible;
+  if (!S_ISREG(old.st_mode) || old.st_nlink != 1 || old.st_dev != named.st_dev ||
+      old.st_ino != named.st_ino) {
+    return Replaced::NotPossible;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string temp = path.substr(0, baseStart) + "." + path.substr(baseStart) + ".XXXXXX";
+  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) return Replaced::NotPossible;
+  // Owner and group before the mode: a change of owner can clear set-id bits.
+  if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 ||
+      ::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+    ::unlink(temp.c_str());
+    return Replaced::NotPossible;
+  }
+  int error = writeAll(fd.get(), &record, RECORD_SIZE);
+  if (error == 0) error = copyTail(oldFd, fd.get());
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (error == 0 && ::lseek(fd.get(), 0, SEEK_SET) != 0) error = errno;
+  // The stream is made before the rename, so that nothing can fail between
+  // the rename and the switch to the new file.
+  std::FILE* fresh = error == 0 ? ::fdopen(fd.get(), "r+") : nullptr;
+  if (error == 0 && fresh == nullptr) error = errno;
+  if (fresh != nullptr) fd.release();
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    if (fresh != nullptr) std::fclose(fresh);
+    ::unlink(temp.c_str());
+    errno = error;
+    return Replaced::Failed;
+  }
+  // The old stream holds no unwritten data: the seek at the start of the
+  // save flushed it.
+  std::fclose(file);
+  file = fresh;
+  error = syncDirectory(dir);
+  if (error != 0) {
+    errno = error;
+    return Replaced::Failed;
+  }
+  return Replaced::Done;
+}
+
+}  // namespace
+
+SaveResult saveRecord(std::FILE*& file, const std::string& fileName, ConfigRecord& record,
+                      std::string_view nodeId) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return SaveResult::SeekFailed;
   setSlot(record.version, RECORD_VERSION);
   setSlot(record.nodeId, nodeId);
+  switch (replaceFile(file, resolveDosPath(fileName), record)) {
+    case Replaced::Done:
+      return SaveResult::Saved;
+    case Replaced::Failed:
+      return SaveResult::WriteFailed;
+    case Replaced::NotPossible:
+      break;
+  }
   if (std::fwrite(&record, RECORD_SIZE, 1, file) != 1) return SaveResult::WriteFailed;
   if (std::fflush(file) != 0) return SaveResult::WriteFailed;
   return SaveResult::Saved;
 }
 
-std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record) {
+LoadResult loadConfig(const std::string& fileName, ConfigRecord& record, std::FILE*& file) {
   record = ConfigRecord{};
+  file = nullptr;
   const int fd = openInputFile(resolveDosPath(fileName));
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "r");
-  if (file == nullptr) {
+  if (fd < 0) return LoadResult::OpenFailed;
+  std::FILE* stream = fdopen(fd, "r");
+  if (stream == nullptr) {
+    const int error = errno;
     ::close(fd);
-    return nullptr;
+    errno = error;
+    return LoadResult::OpenFailed;
   }
-  readRecord(file, record);
-  return file;
+  readRecord(stream, record);
+  if (std::ferror(stream)) {
+    const int error = errno;
+    std::fclose(stream);
+    errno = error;
+    return LoadResult::ReadFailed;
+  }
+  file = stream;
+  return LoadResult::Loaded;
 }
 
 }  // namespace vantorel

@@ -26,8 +26,9 @@
 // stored and every reader sees them. Spare bytes are never written on their
 // own: a loaded record keeps whatever the file held there.
 //
-// Errors: the opens return nullptr and the save a SaveResult, each with errno
-// as the failing call left it; nothing here prints or ends the program.
+// Errors: the editor's open returns nullptr, the lister's load a LoadResult
+// and the save a SaveResult, each with errno as the failing call left it;
+// nothing here prints or ends the program.
 #pragma once
 
 #include <array>
@@ -87,7 +88,8 @@ void applyDefaults(ConfigRecord& record, std::string_view nodeId);
 // Reads one record from the start of an open stream into a record that the
 // caller zeroed. A short file fills the record as far as it reaches and leaves
 // the rest untouched; bytes beyond RECORD_SIZE are not read. Returns the
-// number of bytes read (callers that follow the file's rules ignore it).
+// number of bytes read (callers that follow the file's rules ignore it); a
+// failed read leaves ferror(file) set and errno as the read left it.
 std::size_t readRecord(std::FILE* file, ConfigRecord& record);
 
 // The editor's open-or-create. The file lies in the current directory and is
@@ -102,16 +104,36 @@ std::FILE* openOrCreateConfig(const std::string& fileName, std::string_view node
                               ConfigRecord& record);
 
 // The editor's save: positions the stream at offset 0, stamps version and
-// nodeId, writes the 205 bytes there and flushes them. Bytes beyond 205 in a
-// longer file are kept. A failed seek gives SeekFailed, a failed write or
-// flush WriteFailed, with errno as the failing call left it.
+// nodeId, and writes the 205 bytes, followed by the file's bytes beyond 205
+// when it is longer. fileName is the name the stream was opened by (looked up
+// as openOrCreateConfig does).
+//
+// When the stream is the regular file of that name, with one link, the new
+// content goes into a new file in the same directory, which takes the old
+// file's owner, group and mode, is synced, and is renamed over the old one;
+// the directory is synced after. file is then a new stream on the new file,
+// the old one closed. A failure before the rename leaves the old file and
+// the stream as they were and removes the new file.
+//
+// Where that cannot keep the file as it was (the new file cannot be made or
+// given the owner, group or mode: another user's file, a directory that is not
+// writable; a symbolic link or a file with more than one link; a stream that
+// is no longer the file of that name), the record is written into the open
+// stream at offset 0 and flushed, and a failure there can leave part of it.
+//
+// A failed seek gives SeekFailed, any later failure WriteFailed, with errno
+// as the failing call left it.
 enum class SaveResult { Saved, SeekFailed, WriteFailed };
-SaveResult saveRecord(std::FILE* file, ConfigRecord& record, std::string_view nodeId);
+SaveResult saveRecord(std::FILE*& file, const std::string& fileName, ConfigRecord& record,
+                      std::string_view nodeId);
 
 // The lister's load: zeroes the record, opens the file read-only ("r"),
-// looked up as openOrCreateConfig does, and reads the record. Returns the open
-// stream (kept open for the run) or nullptr with errno set. The open never
-// waits (see input_file.h): a directory or a device is refused.
-std::FILE* loadConfig(const std::string& fileName, ConfigRecord& record);
+// looked up as openOrCreateConfig does, and reads the record. The open never
+// waits (see file.h): a directory or a device is refused. Loaded gives
+// the open stream in file (kept open for the run). OpenFailed and ReadFailed
+// leave file nullptr and errno set; after a failed read the stream is closed
+// and the record holds what was read before the failure.
+enum class LoadResult { Loaded, OpenFailed, ReadFailed };
+LoadResult loadConfig(const std::string& fileName, ConfigRecord& record, std::FILE*& file);
 
 }  // namespace vantorel

@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file == nullptr) return 0;  // fmemopen refuses an empty buffer
   vantorel::ConfigRecord record{};
   const std::size_t got = vantorel::readRecord(file, record);
+  const bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
+  if (readFailed) abort();  // a memory stream has nothing to fail
   if (got != (size < vantorel::RECORD_SIZE ? size : vantorel::RECORD_SIZE)) abort();
   if (std::memcmp(&record, data, got) != 0) abort();
 
