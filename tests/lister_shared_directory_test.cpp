@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "lister/bulletin_file.h"
+#include "support/child_process.h"
+#include "support/expected_pages.h"
+#include "support/saved_record.h"
 #include "support/temp_dir.h"
 
 namespace vantorel {
@@ -237,6 +240,24 @@ TEST(SharedDirectory, WaitForTheLockEnds) {
     EXPECT_EQ(dir.read("HELLO9.BBS"), "FIRST\r\nNEW\r\n");
     dir.write("HELLO9.BBS", "OLD\r\n");
   }
+}
+
+// So does vantorun itself: exit code 1, the old bulletin kept.
+TEST(SharedDirectory, RunThatCannotHaveTheLockEndsWithExitCodeOne) {
+  testing::TempDir tree;
+  tree.write("VANTOSET.001", testing::recordBytes(testing::savedRecord()));
+  tree.write("C/WC30/ACTIVITY.001", testing::JOHN_SMITH_LOG);
+  tree.write("C/WC30/DISP/HELLO9.BBS", "OLD\r\n");
+  BulletinFile holder;
+  ASSERT_EQ(holder.open(tree.file("C/WC30/DISP/HELLO9.BBS"), false), BulletinOpen::Opened);
+  testing::ChildOptions options;
+  options.directory = tree.path();
+  options.environment = {{"VANTOREL_DRIVE_C", tree.file("C")}, {"VANTOREL_LOCK_WAIT", "0"}};
+  const testing::ChildResult result = testing::runChild(VANTORUN_PATH, {"001", "F"}, options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("Unable to open "), std::string::npos) << result.output;
+  holder.abandon();
+  EXPECT_EQ(tree.read("C/WC30/DISP/HELLO9.BBS"), "OLD\r\n");
 }
 
 // --- owner, group and mode ---------------------------------------------------------
