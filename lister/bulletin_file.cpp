@@ -183,11 +183,13 @@ bool tempNameFor(const std::string& target, std::string& name) {
 //
 // flock works on any descriptor, a read-only one too, so whoever can open the
 // lock file can hold up every run: the file is readable by its owner alone,
-// or also by the bulletin's group when that group may write the bulletin. A
-// lock file that does not look so (readable by others, a link, owned by
-// another user than the runner, the bulletin's owner or root) is not taken:
-// the runner's own is given the right mode, another one is removed and made
-// anew, or, where the runner may not remove it, the run is refused.
+// or also by the bulletin's group when that group may write the bulletin, and
+// a root run gives it to the bulletin's owner. A lock file that does not look
+// so (readable by others, a link, owned by another user than the runner, the
+// bulletin's owner or root) is not taken: the runner's own is given the right
+// mode, another one is removed and made anew, or, where the runner may not
+// remove it, the run is refused. A good lock file that the runner cannot open
+// (another writer's) refuses the run too, and is left to the runs it serves.
 
 constexpr unsigned DEFAULT_LOCK_WAIT_SECONDS = 60;
 constexpr unsigned long MOST_LOCK_WAIT_SECONDS = 24UL * 60 * 60;
@@ -227,11 +229,20 @@ bool trustedLock(const struct stat& lock, const struct stat* bulletin) {
   return ownerTrusted && groupTrusted;
 }
 
-// Gives a lock file of the runner's the bulletin's group and the lock's mode
-// (the group only where the runner belongs to it).
+// Gives a lock file the runner made or owns the lock's mode, and the
+// bulletin's owner (where the runner may chown, as root may) and group (where
+// the runner belongs to it), so that the runs of whoever may write the
+// bulletin can open it.
 bool setLockMode(int fd, const struct stat* bulletin) {
-  mode_t mode = lockModeFor(bulletin);
-  if (mode != 0600 && fchown(fd, static_cast<uid_t>(-1), bulletin->st_gid) != 0) mode = 0600;
+  mode_t mode = 0600;
+  if (bulletin != nullptr) {
+    if (fchown(fd, bulletin->st_uid, bulletin->st_gid) != 0) {
+      fchown(fd, static_cast<uid_t>(-1), bulletin->st_gid);
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    if (info.st_gid == bulletin->st_gid) mode = lockModeFor(bulletin);
+  }
   return fchmod(fd, mode) == 0;
 }
 
@@ -316,13 +327,26 @@ int takeLock(const std::string& target, const struct stat* bulletin) {
     }
     struct stat info {};
     if (lock.fd >= 0 && fstat(lock.fd, &info) != 0) return -1;
-    if (lock.fd < 0 && errno == ENOENT) continue;  // removed meanwhile
-    // A file the runner may not open, or a symbolic link (ELOOP).
-    if (lock.fd < 0 && errno != EACCES && errno != EPERM && errno != ELOOP) return -1;
-    if (lock.fd >= 0 && (made || (S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-                                  info.st_uid == geteuid() && !trustedLock(info, bulletin)))) {
+    if (lock.fd < 0) {
+      if (errno == ENOENT) continue;  // removed meanwhile
+      // A file the runner may not open, or a symbolic link (ELOOP). A lock
+      // file of another run of the bulletin is left alone.
+      if (errno != EACCES && errno != EPERM && errno != ELOOP) return -1;
+      if (fstatat(directory.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;
+        return -1;
+      }
+      if ((!trustedLock(info, bulletin) || info.st_uid == geteuid()) &&
+          unlinkat(directory.fd, name.c_str(), 0) == 0) {
+        continue;
+      }
+      errno = EACCES;
+      return -1;
+    }
+    if (made || (S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+                 !trustedLock(info, bulletin))) {
       if (!setLockMode(lock.fd, bulletin)) return -1;
-    } else if (lock.fd < 0 || !trustedLock(info, bulletin)) {
+    } else if (!trustedLock(info, bulletin)) {
       if (unlinkat(directory.fd, name.c_str(), 0) == 0) continue;
       errno = EACCES;
       return -1;

@@ -15,7 +15,8 @@
 // run waits there (VANTOREL_LOCK_WAIT seconds, 60 by default) and then starts
 // from the file the first one committed. The lock file is readable by its
 // owner only (and by the bulletin's group when that group may write the
-// bulletin), so no other user can hold it.
+// bulletin), so no other user can hold it; a root run makes it the
+// bulletin's owner's.
 //
 // The old file's owner, group and mode carry over; a bulletin whose new file
 // cannot carry them (the runner may not chown to the owner or the group) is

@@ -173,6 +173,21 @@ TEST(SharedDirectory, OtherUsersCannotOpenTheLockFile) {
   EXPECT_EQ(opened, 0) << "another user could open (1: and flock) the lock file";
 }
 
+// A root run (cron's) makes the lock file the bulletin's owner's, so that the
+// owner's own runs can take it, and theirs are not told to remove it.
+TEST(SharedDirectory, LockMadeByRootBelongsToTheBulletinsOwner) {
+  SKIP_UNLESS_ROOT();
+  SharedDir dir(0755, RUNNER, RUNNER);
+  dir.write("HELLO9.BBS", "OLD\r\n", 0644, RUNNER, RUNNER);
+  ASSERT_EQ(inChild([&] { return runOnce(dir.file("HELLO9.BBS"), true); }), 0);
+  const struct stat made = dir.statOf(".HELLO9.BBS.lock");
+  EXPECT_EQ(made.st_uid, RUNNER);
+  EXPECT_EQ(made.st_mode & 07777, 0600u);
+  EXPECT_EQ(inChild(RUNNER, RUNNER, {}, [&] { return runOnce(dir.file("HELLO9.BBS"), true); }), 0);
+  EXPECT_EQ(dir.statOf(".HELLO9.BBS.lock").st_ino, made.st_ino);
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "OLD\r\nNEW\r\nNEW\r\n");
+}
+
 // A lock file that another user planted before the first run (readable by
 // that user alone, or by nobody) is removed where the runner may remove it
 // and the run goes on; where it may not (a sticky directory of another
