@@ -343,8 +343,8 @@ int takeLock(const std::string& target, const struct stat* bulletin) {
       errno = EACCES;
       return -1;
     }
-    if (made || (S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
-                 !trustedLock(info, bulletin))) {
+    // The runner's own lock file follows the bulletin's group and mode.
+    if (made || (S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid())) {
       if (!setLockMode(lock.fd, bulletin)) return -1;
     } else if (!trustedLock(info, bulletin)) {
       if (unlinkat(directory.fd, name.c_str(), 0) == 0) continue;
