@@ -3,8 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "common/process/signals.h"
 #include "common/files/file.h"
@@ -67,9 +71,28 @@ std::string baseNameOf(const std::string& path) {
 
 // --- where the bulletin is ---------------------------------------------------
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether a symbolic link owned by linkOwner in a directory may be followed.
+// In a sticky world-writable directory only a link of the runner or of the
+// directory's owner is followed, as the kernel's fs.protected_symlinks
+// allows. A link elsewhere that leads into another directory, where the
+// replace creates its files, must be one of the runner, of the directory's
+// owner or of root: a link made there by another user who may write the
+// directory is not followed out of it.
+bool mayFollow(uid_t linkOwner, const struct stat& directory, bool leavesDirectory) {
+  const uid_t self = geteuid();
+  if (linkOwner == self || linkOwner == directory.st_uid) return true;
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared && (!leavesDirectory || linkOwner == 0);
+}
+
 // Resolves the symbolic links of a path as open() would, also when the last
 // link points to a file that does not exist yet. False, with errno set, when
-// the path cannot name a file.
+// the path cannot name a file or leads through a link that may not be
+// followed (EACCES).
 bool followLinks(const std::string& path, std::string& target) {
   constexpr int MOST_LINKS = 40;  // Linux's limit (ELOOP beyond it)
   target = path;
@@ -80,7 +103,16 @@ bool followLinks(const std::string& path, std::string& target) {
     const ssize_t length = readlink(target.c_str(), next.data(), next.size());
     if (length < 0) return false;
     next.resize(static_cast<std::size_t>(length));
-    target = next.empty() || next[0] == '/' ? next : directoryOf(target) + "/" + next;
+    next = next.empty() || next[0] == '/' ? next : directoryOf(target) + "/" + next;
+    struct stat here {};
+    struct stat there {};
+    if (stat(directoryOf(target).c_str(), &here) != 0) return false;
+    const bool leaves = stat(directoryOf(next).c_str(), &there) != 0 || !sameFile(here, there);
+    if (!mayFollow(info.st_uid, here, leaves)) {
+      errno = EACCES;
+      return false;
+    }
+    target = next;
   }
   errno = ELOOP;
   return false;
@@ -125,15 +157,21 @@ void clearLeftTempFiles(const std::string& directory, const std::string& base) {
 }
 
 // A temporary name for the finished O_TMPFILE file, used between linkat()
-// and the rename over the bulletin.
-std::string tempNameFor(const std::string& target, unsigned attempt) {
-  std::uint64_t seed = (static_cast<std::uint64_t>(getpid()) << 16) ^ attempt;
-  std::string name = directoryOf(target) + "/" + tempStart(baseNameOf(target));
-  for (std::size_t i = 0; i < TEMP_SUFFIX; ++i) {
-    name.push_back(TEMP_LETTERS[seed % TEMP_LETTERS.size()]);
-    seed /= TEMP_LETTERS.size();
+// and the rename over the bulletin; its letters come from getrandom(2), so
+// that no other user can plant the name beforehand. False, with errno set,
+// when no random bytes can be had.
+bool tempNameFor(const std::string& target, std::string& name) {
+  unsigned char random[TEMP_SUFFIX];
+  ssize_t got = 0;
+  while ((got = getrandom(random, sizeof random, 0)) < 0 && errno == EINTR) {
   }
-  return name;
+  if (got != static_cast<ssize_t>(sizeof random)) {
+    if (got >= 0) errno = EAGAIN;
+    return false;
+  }
+  name = directoryOf(target) + "/" + tempStart(baseNameOf(target));
+  for (const unsigned char byte : random) name.push_back(TEMP_LETTERS[byte % TEMP_LETTERS.size()]);
+  return true;
 }
 
 // --- serialising runs on one bulletin --------------------------------------------
@@ -142,28 +180,190 @@ std::string tempNameFor(const std::string& target, unsigned attempt) {
 // would be lost when the rename replaces its inode. The lock is held from
 // open() to the rename (or abandon()), so an appending run always starts from
 // the previous run's committed file.
+//
+// flock works on any descriptor, a read-only one too, so whoever can open the
+// lock file can hold up every run: the file is readable by its owner alone,
+// or also by the bulletin's group when that group may write the bulletin, and
+// a root run gives it to the bulletin's owner. A lock file that does not look
+// so (readable by others, a link, owned by another user than the runner, the
+// bulletin's owner or root) is not taken: the runner's own is given the right
+// mode, another one is removed and made anew, or, where the runner may not
+// remove it, the run is refused. A good lock file that the runner cannot open
+// (another writer's) refuses the run too, and is left to the runs it serves.
+
+constexpr unsigned DEFAULT_LOCK_WAIT_SECONDS = 60;
+constexpr unsigned long MOST_LOCK_WAIT_SECONDS = 24UL * 60 * 60;
+constexpr int LOCK_ATTEMPTS = 8;  // lock files removed under the run before it gives up
+constexpr long WAKE_INTERVAL_NS = 100'000'000;  // re-checks the deadline after it passed
+
+std::string lockNameFor(const std::string& target) { return "." + baseNameOf(target) + ".lock"; }
 
 std::string lockPathFor(const std::string& target) {
-  return directoryOf(target) + "/." + baseNameOf(target) + ".lock";
+  return directoryOf(target) + "/" + lockNameFor(target);
 }
 
-// Opens the lock file and blocks in flock(). Returns the descriptor, or -1:
-// with errno set when the lock file cannot be opened, with errno 0 when the
-// file system does not support flock (the run then proceeds unlocked).
-int takeLock(const std::string& target) {
-  const std::string path = lockPathFor(target);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  // A lock file created by another user may be read-only; flock works on a
-  // read-only descriptor.
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return -1;
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(fd);
-    errno = 0;
-    return -1;
+// VANTOREL_LOCK_WAIT, a whole number of seconds; unset or not a number: 60.
+unsigned lockWaitSeconds() {
+  const char* text = std::getenv("VANTOREL_LOCK_WAIT");
+  if (text == nullptr || *text < '0' || *text > '9') return DEFAULT_LOCK_WAIT_SECONDS;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long seconds = std::strtoul(text, &end, 10);
+  if (errno != 0 || *end != '\0') return DEFAULT_LOCK_WAIT_SECONDS;
+  // At most a day, which fits an unsigned.
+  return static_cast<unsigned>(seconds < MOST_LOCK_WAIT_SECONDS ? seconds : MOST_LOCK_WAIT_SECONDS);
+}
+
+// The lock file's mode for a bulletin (nullptr: one that does not exist yet).
+mode_t lockModeFor(const struct stat* bulletin) {
+  return bulletin != nullptr && (bulletin->st_mode & S_IWGRP) != 0 ? 0640 : 0600;
+}
+
+bool trustedLock(const struct stat& lock, const struct stat* bulletin) {
+  if (!S_ISREG(lock.st_mode) || lock.st_nlink != 1 || (lock.st_mode & S_IRWXO) != 0) return false;
+  const bool ownerTrusted = lock.st_uid == geteuid() || lock.st_uid == 0 ||
+                            (bulletin != nullptr && lock.st_uid == bulletin->st_uid);
+  const bool groupTrusted = (lock.st_mode & S_IRWXG) == 0 ||
+                            (bulletin != nullptr && (bulletin->st_mode & S_IWGRP) != 0 &&
+                             lock.st_gid == bulletin->st_gid);
+  return ownerTrusted && groupTrusted;
+}
+
+// Gives a lock file the runner made or owns the lock's mode, and the
+// bulletin's owner (where the runner may chown, as root may) and group (where
+// the runner belongs to it), so that the runs of whoever may write the
+// bulletin can open it.
+bool setLockMode(int fd, const struct stat* bulletin) {
+  mode_t mode = 0600;
+  if (bulletin != nullptr) {
+    if (fchown(fd, bulletin->st_uid, bulletin->st_gid) != 0) {
+      fchown(fd, static_cast<uid_t>(-1), bulletin->st_gid);
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    if (info.st_gid == bulletin->st_gid) mode = lockModeFor(bulletin);
   }
-  return fd;
+  return fchmod(fd, mode) == 0;
+}
+
+void wakeUp(int) {}
+
+// Takes an flock(LOCK_EX) of fd, waiting at most the given seconds: 0 when it
+// is held, else the error (EWOULDBLOCK when the wait ran out). The wait is a
+// blocking flock, interrupted by a timer's real-time signal, so a waiting run
+// is queued in the kernel like any other.
+int waitForLock(int fd, unsigned seconds) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+  if (seconds == 0) return EWOULDBLOCK;
+
+  const int wake = SIGRTMIN;
+  struct sigaction wakeAction {};
+  wakeAction.sa_handler = wakeUp;  // no SA_RESTART: flock returns EINTR
+  sigemptyset(&wakeAction.sa_mask);
+  struct sigaction previous {};
+  if (sigaction(wake, &wakeAction, &previous) != 0) return errno;
+  sigset_t wakeSet;
+  sigemptyset(&wakeSet);
+  sigaddset(&wakeSet, wake);
+  sigset_t mask;
+  pthread_sigmask(SIG_UNBLOCK, &wakeSet, &mask);
+
+  int result = 0;
+  sigevent event {};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = wake;
+  timer_t timer {};
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+    result = errno;
+  } else {
+    itimerspec when {};
+    when.it_value.tv_sec = static_cast<time_t>(seconds);
+    // Repeats after the deadline, in case its signal came just before flock.
+    when.it_interval.tv_nsec = WAKE_INTERVAL_NS;
+    timespec deadline {};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(seconds);
+    if (timer_settime(timer, 0, &when, nullptr) != 0) result = errno;
+    while (result == 0 && flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        result = errno;
+        break;
+      }
+      timespec now {};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      if (now.tv_sec > deadline.tv_sec ||
+          (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+        result = EWOULDBLOCK;
+      }
+    }
+    // Deleted while the signal is unblocked, so none is left pending for
+    // the handler restored below.
+    timer_delete(timer);
+  }
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(wake, &previous, nullptr);
+  return result;
+}
+
+// Opens the lock file of the bulletin (bulletin: its stat, nullptr when it
+// does not exist) and waits for its flock. Returns the descriptor, or -1 with
+// errno set: EWOULDBLOCK when the wait ran out, EACCES when the lock file is
+// not one the runner may take and cannot be removed.
+int takeLock(const std::string& target, const struct stat* bulletin) {
+  FdGuard directory;
+  directory.fd = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory.fd < 0) return -1;
+  const std::string name = lockNameFor(target);
+  const unsigned seconds = lockWaitSeconds();
+  for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+    constexpr int FLAGS = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;  // a FIFO does not block
+    bool made = true;
+    FdGuard lock;
+    lock.fd = openat(directory.fd, name.c_str(), FLAGS | O_CREAT | O_EXCL, 0600);
+    if (lock.fd < 0 && errno == EEXIST) {
+      made = false;
+      lock.fd = openat(directory.fd, name.c_str(), FLAGS);
+    }
+    struct stat info {};
+    if (lock.fd >= 0 && fstat(lock.fd, &info) != 0) return -1;
+    if (lock.fd < 0) {
+      if (errno == ENOENT) continue;  // removed meanwhile
+      // A file the runner may not open, or a symbolic link (ELOOP). A lock
+      // file of another run of the bulletin is left alone.
+      if (errno != EACCES && errno != EPERM && errno != ELOOP) return -1;
+      if (fstatat(directory.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;
+        return -1;
+      }
+      if ((!trustedLock(info, bulletin) || info.st_uid == geteuid()) &&
+          unlinkat(directory.fd, name.c_str(), 0) == 0) {
+        continue;
+      }
+      errno = EACCES;
+      return -1;
+    }
+    // The runner's own lock file follows the bulletin's group and mode.
+    if (made || (S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid())) {
+      if (!setLockMode(lock.fd, bulletin)) return -1;
+    } else if (!trustedLock(info, bulletin)) {
+      if (unlinkat(directory.fd, name.c_str(), 0) == 0) continue;
+      errno = EACCES;
+      return -1;
+    }
+    if (const int error = waitForLock(lock.fd, seconds); error != 0) {
+      errno = error;
+      return -1;
+    }
+    // The name may have been given to a new file while this run waited.
+    struct stat named {};
+    if (fstatat(directory.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(named, info)) {
+      return std::exchange(lock.fd, -1);
+    }
+  }
+  errno = EACCES;
+  return -1;
 }
 
 }  // namespace
@@ -185,6 +385,7 @@ BulletinOpen BulletinFile::cannotOpen() {
 BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFile newFile) {
   abandon();
   error_ = 0;
+  lockFailed_.clear();
   if (!followLinks(hostPath, targetPath_)) return cannotOpen();
 
   struct stat old {};
@@ -209,14 +410,28 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFil
   }
 
   // The lock is held: the bulletin is as the previous run committed it.
-  lockFd_ = takeLock(targetPath_);
-  if (lockFd_ < 0 && errno != 0) return cannotOpen();
+  lockFd_ = takeLock(targetPath_, exists ? &old : nullptr);
+  if (lockFd_ < 0) {
+    lockFailed_ = lockPathFor(targetPath_);
+    return cannotOpen();
+  }
   const std::string directory = directoryOf(targetPath_);
-  if (lockFd_ >= 0) clearLeftTempFiles(directory, baseNameOf(targetPath_));
+  clearLeftTempFiles(directory, baseNameOf(targetPath_));
   exists = stat(targetPath_.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return cannotOpen();
   if (exists && !S_ISREG(old.st_mode)) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    return cannotOpen();
+  }
+
+  // In a sticky directory only the bulletin's owner, the directory's owner
+  // or root may rename over the bulletin: refused now, not after the log.
+  struct stat directoryInfo {};
+  if (stat(directory.c_str(), &directoryInfo) != 0) return cannotOpen();
+  const uid_t self = geteuid();
+  if (exists && (directoryInfo.st_mode & S_ISVTX) != 0 && self != 0 && old.st_uid != self &&
+      directoryInfo.st_uid != self) {
+    errno = EPERM;
     return cannotOpen();
   }
 
@@ -244,14 +459,25 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFil
     nameTempFile(std::move(temp));
   }
 
-  // Only a privileged process may chown to the old owner; otherwise try the
-  // group alone, or keep neither.
-  if (exists && fchown(fd_, old.st_uid, old.st_gid) != 0 &&
-      fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    errno = 0;
+  // The new file must carry the old one's owner, group and mode, or the BBS
+  // (which may read it through its group) could no longer read the bulletin:
+  // only a privileged process may chown to another owner, and only a member
+  // may give the file a group. A bulletin that cannot be so replaced is
+  // refused (EPERM) rather than written in place, which a crash would leave
+  // cut short.
+  if (exists && fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
   }
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
   if (fchmod(fd_, mode) != 0) return cannotOpen();
+  if (exists) {
+    struct stat made {};
+    if (fstat(fd_, &made) != 0) return cannotOpen();
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || (made.st_mode & 07777) != mode) {
+      errno = EPERM;
+      return cannotOpen();
+    }
+  }
   if (oldFile.fd >= 0 && !copyContent(oldFile.fd, fd_)) {
     fail();
     return BulletinOpen::CannotWrite;
@@ -279,9 +505,11 @@ void BulletinFile::forgetTempFile() {
 bool BulletinFile::linkIn() {
   const std::string procName = "/proc/self/fd/" + std::to_string(fd_);
   for (unsigned attempt = 0;; ++attempt) {
+    std::string name;
+    if (!tempNameFor(targetPath_, name)) return false;
     // Linked and registered with signals blocked, so a signal unlinks it.
     signals::HoldBack hold;
-    nameTempFile(tempNameFor(targetPath_, attempt));
+    nameTempFile(std::move(name));
     if (linkat(AT_FDCWD, procName.c_str(), AT_FDCWD, tempPath_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return true;
     }
