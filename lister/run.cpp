@@ -87,7 +87,9 @@ void openBulletin(RunState& state) {
     case BulletinOpen::Opened:
       break;
     case BulletinOpen::CannotOpen:
-      unableToOpen(state.bulletinName);
+      // A lock that could not be taken is named itself.
+      unableToOpen(state.bulletin.failedLockFile().empty() ? state.bulletinName
+                                                           : state.bulletin.failedLockFile());
     case BulletinOpen::CannotWrite:
       unableToWrite(state, state.bulletin.errorNumber());
   }

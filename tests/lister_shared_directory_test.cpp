@@ -270,7 +270,9 @@ TEST(SharedDirectory, RunThatCannotHaveTheLockEndsWithExitCodeOne) {
   options.environment = {{"VANTOREL_DRIVE_C", tree.file("C")}, {"VANTOREL_LOCK_WAIT", "0"}};
   const testing::ChildResult result = testing::runChild(VANTORUN_PATH, {"001", "F"}, options);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.output.find("Unable to open "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Unable to open " + tree.file("C/WC30/DISP/.HELLO9.BBS.lock")),
+            std::string::npos)
+      << result.output;
   holder.abandon();
   EXPECT_EQ(tree.read("C/WC30/DISP/HELLO9.BBS"), "OLD\r\n");
 }
