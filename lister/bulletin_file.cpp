@@ -412,7 +412,8 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFil
   // The lock is held: the bulletin is as the previous run committed it.
   lockFd_ = takeLock(targetPath_, exists ? &old : nullptr);
   if (lockFd_ < 0) {
-    lockFailed_ = lockPathFor(targetPath_);
+    // A missing directory is the bulletin's fault, not the lock's.
+    if (errno != ENOENT && errno != ENOTDIR) lockFailed_ = lockPathFor(targetPath_);
     return cannotOpen();
   }
   const std::string directory = directoryOf(targetPath_);

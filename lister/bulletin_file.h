@@ -83,7 +83,8 @@ class BulletinFile {
 
   int errorNumber() const { return error_; }
   // After open() failed for want of the lock: the lock file's host path
-  // (errorNumber() EWOULDBLOCK when the wait ran out); empty otherwise.
+  // (errorNumber() EWOULDBLOCK when the wait ran out); empty otherwise, and
+  // when the bulletin's directory is missing.
   const std::string& failedLockFile() const { return lockFailed_; }
 
  private:
