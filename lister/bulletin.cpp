@@ -247,6 +247,14 @@ void BulletinWriter::writeDropLine(std::string& out, const CallerInfo& caller) {
   at = place(line, at, texts.ansiFlag(), 4, Align::Right) + 1;
   at = place(line, at, texts.mnpFlag(), 3, Align::Right) + 1;
   at = place(line, at, texts.callDate(), 4, Align::Left);
+  // The fields come from the log, where a caller types the name: a control
+  // byte or DEL there would reach every later caller's terminal (an escape
+  // sequence, a CR breaking the page), so each is written as '?'. The loop
+  // over the fixed-size line is vectorised.
+  for (std::size_t i = start.size(); i < sizeof line; ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) line[i] = '?';
+  }
   at = place(line, at, DETAIL_LINE_END, 0, Align::Left);
   out.append(line, at);
 
