@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <optional>
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   // the number of a closed standard stream.
   vantorel::openMissingStandardStreams();
   if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
+  // Console lines show a caller's and the record's letters in the locale's
+  // encoding; only the character type is taken, numbers stay as they are.
+  std::setlocale(LC_CTYPE, "");
   // A bulletin past the file-size limit (ulimit -f, common under cron) then
   // fails with EFBIG and is reported like a full disk, instead of SIGXFSZ
   // killing the run silently.

@@ -72,6 +72,12 @@ struct RunState {
   CallerInfo caller{};
 };
 
+// A caller's or the record's text as a console line shows it: each code
+// page 437 letter in the locale's encoding (LC_CTYPE), or the nearest ASCII
+// character where the locale has none; each control byte (LF included) and
+// DEL as '?', so that nothing in the text acts on the terminal.
+std::string consoleText(std::string_view bytes);
+
 // The lister's exit codes.
 enum class ListerExit : int {
   Done = 0,         // the bulletin was written; also a confirmed quit
