@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
 #include "common/formats/record.h"
 #include "common/kit/quit_question.h"
@@ -62,6 +63,9 @@ void ListerScreens::startKit() {
   // The one choice of port: the terminal if its session starts, otherwise
   // the in-memory port, which never waits.
   if (terminal_ != nullptr) {
+    // curses ends the process itself when an allocation fails while it
+    // starts, so the memory it needs is checked first.
+    if (!addressSpaceAvailable(CURSES_START_BYTES)) errorExit(ListerExit::OutOfMemory);
     kit_ = std::make_unique<Kit>(*terminal_);
     if (kit_->beginSession()) {
       onTerminal_ = true;

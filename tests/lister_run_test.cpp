@@ -485,6 +485,60 @@ TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
   }
 }
 
+// A run whose standard output cannot be written: on a full device, or into a
+// pipe whose reader has gone (SIGPIPE is ignored, so the write fails with
+// EPIPE). The bulletin is written as by any run; the lost console lines are
+// reported on standard error and the exit code is 1.
+TEST_F(ListerRun, StandardOutputThatCannotBeWrittenIsReportedAfterTheBulletin) {
+  struct Case {
+    std::string name;
+    bool closedPipe;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a full device", false, "vantorun: cannot write standard output: No space left on device\n"},
+      {"a pipe closed early", true, "vantorun: cannot write standard output: Broken pipe\n"},
+  };
+  tree_.write(LOG, JOHN_SMITH_LOG);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    int output = -1;
+    if (test.closedPipe) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      ::close(ends[0]);
+      output = ends[1];
+    } else {
+      output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    }
+    ASSERT_GE(output, 0);
+    const std::string errorPath = tree_.file("errors");
+    const std::string drive = "VANTOREL_DRIVE_C=" + tree_.file("C");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int errors = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (errors < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0 ||
+          chdir(tree_.path().c_str()) != 0 || putenv(const_cast<char*>(drive.c_str())) != 0) {
+        _exit(126);
+      }
+      const int devNull = ::open("/dev/null", O_RDONLY);
+      if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
+      signal(SIGPIPE, SIG_DFL);
+      execl(VANTORUN_PATH, "vantorun", "001", "F", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(output);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tree_.read("errors"), test.error);
+    EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+}
+
 TEST_F(ListerRun, FullDeviceAsBulletinIsReportedNotTakenForSuccess) {
   tree_.write(LOG, JOHN_SMITH_LOG);
   ASSERT_EQ(symlink("/dev/full", tree_.file(BULLETIN).c_str()), 0);
