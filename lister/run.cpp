@@ -143,6 +143,12 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
 // reader's buffer, without a copy.
 void readActivityLog(RunState& state, RunEcho& echo) {
   DosTextReader reader(state.logFd);
+  // A log written slowly through a pipe or FIFO shows each echo line before
+  // the run waits for the next line.
+  struct stat info {};
+  if (::fstat(state.logFd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    reader.setBeforeWait([&echo] { echo.waitingForLog(); });
+  }
   feedLines(reader, LINE_PIECE_CHARS, state.linesRead,
             [&](std::string_view line) { takeLine(state, echo, line); });
   if (reader.error()) {

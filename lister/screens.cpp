@@ -219,6 +219,7 @@ void ListerScreens::openProgressWindow() {
   k.presentSoon();
   echoLines_.start(k);
   lastEchoDrawn_ = k.port().milliseconds();
+  echoUnpresented_ = true;
 }
 
 // --- the echo lines ------------------------------------------------------------
@@ -235,7 +236,15 @@ void ListerScreens::droppedCarrier(std::string_view dropTime) {
   echoAdded();
 }
 
+void ListerScreens::waitingForLog() {
+  if (!onTerminal_ || !echoUnpresented_) return;
+  if (!echoLines_.empty()) drawEcho();
+  kit_->present();
+  echoUnpresented_ = false;
+}
+
 void ListerScreens::echoAdded() {
+  echoUnpresented_ = true;
   ++echoesSinceDrawn_;
   if ((echoesSinceDrawn_ == 1 || echoesSinceDrawn_ % ECHO_CLOCK_LINES == 0) &&
       kit_->port().milliseconds() - lastEchoDrawn_ >= Kit::PRESENT_INTERVAL_MS) {

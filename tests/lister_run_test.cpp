@@ -741,6 +741,7 @@ class RecordingEcho final : public RunEcho {
   void droppedCarrier(std::string_view dropTime) override {
     lines.push_back("\tand  DROPPED CARRIER at " + std::string(dropTime) + "\n");
   }
+  void waitingForLog() override {}
   std::vector<std::string> lines;
 };
 
@@ -947,6 +948,9 @@ std::vector<testing::Signal> signalsThatEndARun() {
   for (const testing::Signal& signal : testing::terminatingSignalCases()) {
     // A write past the file-size limit fails instead (FailedWriteLeavesTheOldBulletin).
     if (signal.number == SIGXFSZ) continue;
+    // Ignored: a reader of standard output that has gone makes the write fail
+    // with EPIPE (StandardOutputThatCannotBeWrittenIsReportedAfterTheBulletin).
+    if (signal.number == SIGPIPE) continue;
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer takes these faults itself and exits with a report; a
     // run whose new bulletin has no name registers no handler of its own.

@@ -17,9 +17,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantorel {
 
@@ -84,6 +86,11 @@ class DosTextReader {
   bool error() const { return error_ != 0; }
   int errorNumber() const { return error_; }
 
+  // Called before a read of the file that would wait, one for which poll
+  // finds no data ready: a pipe or FIFO written slowly. Set only for such
+  // files; a regular file's reads never wait and skip the poll.
+  void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
+
  private:
   // Moves the unread bytes to the front of the buffer and reads one block
   // after them, up to a Ctrl-Z; sets ended_ when nothing more can come (the
@@ -97,6 +104,7 @@ class DosTextReader {
   std::size_t end_ = 0;       // end of the bytes the buffer holds
   bool ended_ = false;        // end of file, Ctrl-Z or failure: nothing more is read
   int error_ = 0;
+  std::function<void()> beforeWait_;
 };
 
 class DosTextWriter {
