@@ -3,13 +3,17 @@
 // steps of 16 KiB: each ends with its normal result, with "Memory allocation
 // error" and exit code 3, or with the loader's own failure before main, and
 // never by a signal (an abort from a std::bad_alloc that could not be
-// thrown). No terminal: the child has no controlling terminal.
+// thrown). Without a terminal (the child has no controlling terminal), and
+// for the lister also on a pseudo-terminal, where curses starts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,10 +36,62 @@ struct LimitedRun {
   std::string output;  // standard output and error
 };
 
-// Runs program in directory under an address-space limit, in a session of
-// its own (no controlling terminal), standard input from /dev/null.
-LimitedRun runUnderLimit(const testing::TempDir& tree, const std::string& program,
+LimitedRun runOnTerminal(const testing::TempDir& tree, const std::string& program,
                          const std::vector<std::string>& arguments, rlim_t limit) {
+  const std::string drive = "VANTOREL_DRIVE_C=" + tree.file("C");
+  std::vector<char*> argv;
+  std::string name = program;
+  argv.push_back(name.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(tree.path().c_str()) != 0 || putenv(const_cast<char*>(drive.c_str())) != 0 ||
+        setenv("TERM", "xterm", 1) != 0) {
+      _exit(126);
+    }
+    const rlimit limits{limit, limit};
+    if (setrlimit(RLIMIT_AS, &limits) != 0) _exit(126);
+    execv(program.c_str(), argv.data());
+    _exit(EXEC_FAILED);
+  }
+  LimitedRun run;
+  if (pid < 0) return run;
+  // Everything the program writes, until the terminal's last user has gone.
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) run.output.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0 || (got < 0 && errno != EINTR)) break;
+  }
+  ::close(master);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return run;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  // The terminal turns each LF into CR LF.
+  std::string lines;
+  for (std::size_t i = 0; i < run.output.size(); ++i) {
+    if (run.output[i] != '\r' || i + 1 >= run.output.size() || run.output[i + 1] != '\n') {
+      lines.push_back(run.output[i]);
+    }
+  }
+  run.output = lines;
+  return run;
+}
+
+// Runs program in directory under an address-space limit, in a session of
+// its own: without a controlling terminal, standard input from /dev/null; or
+// with onTerminal on an 80 x 25 pseudo-terminal that is all three streams.
+LimitedRun runUnderLimit(const testing::TempDir& tree, const std::string& program,
+                         const std::vector<std::string>& arguments, rlim_t limit,
+                         bool onTerminal = false) {
+  if (onTerminal) return runOnTerminal(tree, program, arguments, limit);
   const std::string outputPath = tree.file("output");
   const std::string drive = "VANTOREL_DRIVE_C=" + tree.file("C");
   std::vector<char*> argv;
@@ -85,14 +141,14 @@ void sweep(const testing::TempDir& tree, const std::string& program,
            const std::vector<std::string>& arguments,
            const std::function<bool(const LimitedRun&)>& isNormal,
            const std::function<void()>& prepare = [] {},
-           const std::function<void()>& checkAfterOutOfMemory = [] {}) {
+           const std::function<void()>& checkAfterOutOfMemory = [] {}, bool onTerminal = false) {
   bool loaderSeen = false;
   bool outOfMemorySeen = false;
   bool succeeded = false;
   for (rlim_t limit = FIRST_LIMIT; limit <= LAST_LIMIT && !succeeded; limit += STEP) {
     SCOPED_TRACE("limit " + std::to_string(limit / 1024) + " KiB");
     prepare();
-    const LimitedRun run = runUnderLimit(tree, program, arguments, limit);
+    const LimitedRun run = runUnderLimit(tree, program, arguments, limit, onTerminal);
     ASSERT_EQ(run.signal, 0) << run.output;
     if (run.exitCode == EXEC_FAILED && !loaderSeen) continue;  // too small for execve itself
     if (loaderFailed(run)) {
@@ -135,6 +191,23 @@ TEST_F(MemoryLimit, ListerEndsWithItsResultOrItsMessageUnderEveryLimit) {
       },
       [&] { tree_.write(bulletin, old); },
       [&] { EXPECT_EQ(tree_.read(bulletin), old); });
+}
+
+// On a terminal curses starts too, and would end the process itself with
+// exit code 1 when an allocation of its own failed.
+TEST_F(MemoryLimit, ListerOnATerminalEndsWithItsResultOrItsMessageUnderEveryLimit) {
+  const std::string bulletin = "C/WC30/DISP/HELLO9.BBS";
+  const std::string old = "THE EARLIER BULLETIN\r\n";
+  tree_.write("VANTOSET.001", testing::recordBytes(testing::savedRecord()));
+  tree_.makeDir("C/WC30/DISP");
+  tree_.write("C/WC30/ACTIVITY.001", testing::JOHN_SMITH_LOG);
+  sweep(
+      tree_, VANTORUN_PATH, {"001", "F"},
+      [&](const LimitedRun& run) {
+        return run.exitCode == 0 && run.output.ends_with("Argc is 3\nArgv is 001\n") &&
+               tree_.read(bulletin) == testing::toDos(testing::JOHN_SMITH_PAGE);
+      },
+      [&] { tree_.write(bulletin, old); }, [&] { EXPECT_EQ(tree_.read(bulletin), old); }, true);
 }
 
 TEST_F(MemoryLimit, EditorWithoutATerminalEndsWithItsResultOrItsMessageUnderEveryLimit) {
