@@ -44,7 +44,8 @@ constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "A
 // Kept echo lines are drawn at most once per Kit::PRESENT_INTERVAL_MS; the
 // clock is read on the first line after a draw and then every
 // ECHO_CLOCK_LINES lines. A large log costs few draws, and a slowly read one
-// still shows its progress.
+// still shows its progress; a log from a pipe or FIFO also shows what is
+// pending before each read that would wait (waitingForLog).
 constexpr std::uint32_t ECHO_CLOCK_LINES = 32;
 
 constexpr EchoLines::Format SIGN_ON_FORMAT = EchoLines::formatOf(SIGN_ON_ECHO);
