@@ -2,7 +2,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <new>
 
+#include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
 #include "common/terminal/curses_port.h"
 #include "common/process/signals.h"
@@ -10,7 +12,22 @@
 #include "common/process/version.h"
 #include "editor/editor.h"
 
+namespace {
+
+constexpr std::string_view OUT_OF_MEMORY = "Memory allocation error";
+
+int outOfMemory() {
+  vantorel::printExitMessage(OUT_OF_MEMORY);
+  std::fflush(stdout);
+  return vantorel::exitStatus(vantorel::editor::ExitCode::NoScreenMemory);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Memory for reporting that memory ran out, before anything else is
+  // allocated; without it not even the message can be shown.
+  if (!vantorel::keepMemoryReserve()) return outOfMemory();
   // Before any file is opened, so that no file gets the descriptor of a
   // closed standard stream.
   vantorel::openMissingStandardStreams();
@@ -19,23 +36,32 @@ int main(int argc, char** argv) {
   // A write past the file-size limit (ulimit -f) then fails with EFBIG and
   // is reported with exit code 7, instead of SIGXFSZ killing the editor.
   vantorel::signals::ignore(SIGXFSZ);
-  // Without a terminal the editor prints a message and does nothing.
-  vantorel::kit::CursesPort terminal;
-  if (!terminal.begin()) {
-    if (const auto& type = terminal.unknownTerminalType())
-      std::fprintf(stderr,
-                   "vantoset: unknown terminal type \"%s\"; set TERM to one that terminfo knows\n",
-                   type->c_str());
-    else
-      std::fputs("vantoset needs a terminal of at least 80 x 25 to run in\n", stderr);
-    return vantorel::exitStatus(vantorel::editor::ExitCode::OpenFailed);
-  }
   int code = 0;
   try {
-    vantorel::editor::EditorState state(terminal);
-    vantorel::editor::runEditor(state);
-  } catch (const vantorel::ProgramExit& exit) {
-    code = exit.code;
+    vantorel::kit::CursesPort terminal;
+    // curses ends the process itself when an allocation fails while it
+    // starts, so the memory it needs is checked first.
+    if (!vantorel::addressSpaceAvailable(vantorel::CURSES_START_BYTES)) return outOfMemory();
+    // Without a terminal the editor prints a message and does nothing.
+    if (!terminal.begin()) {
+      if (const auto& type = terminal.unknownTerminalType())
+        std::fprintf(stderr,
+                     "vantoset: unknown terminal type \"%s\"; set TERM to one that terminfo knows\n",
+                     type->c_str());
+      else
+        std::fputs("vantoset needs a terminal of at least 80 x 25 to run in\n", stderr);
+      return vantorel::exitStatus(vantorel::editor::ExitCode::OpenFailed);
+    }
+    try {
+      vantorel::editor::EditorState state(terminal);
+      vantorel::editor::runEditor(state);
+    } catch (const vantorel::ProgramExit& exit) {
+      code = exit.code;
+    }
+  } catch (const std::bad_alloc&) {
+    // The terminal is restored by now; the message goes below the screen
+    // the editor found.
+    return outOfMemory();
   }
   std::fflush(stdout);
   return code;

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "common/files/dos_path.h"
 #include "common/files/dos_text.h"
 #include "common/files/file.h"
 #include "common/process/program_exit.h"
+#include "common/text/cp437.h"
 #include "lister/look_ahead.h"
 
 namespace vantorel {
@@ -25,13 +28,14 @@ constexpr std::int64_t WRITEBACK_BATCHES = 4;
 constexpr std::size_t MAX_NODE_ID_CHARS = 3;
 
 [[noreturn]] void unableToOpen(const std::string& name) {
-  std::printf("Unable to open %s\n", name.c_str());
+  std::printf("Unable to open %s\n", consoleText(name).c_str());
   exitProgram(ListerExit::Failed);
 }
 
 [[noreturn]] void unableToWrite(RunState& state, int error) {
   state.bulletin.abandon();
-  std::printf("Unable to write %s: %s\n", state.bulletinName.c_str(), std::strerror(error));
+  std::printf("Unable to write %s: %s\n", consoleText(state.bulletinName).c_str(),
+              std::strerror(error));
   exitProgram(ListerExit::Failed);
 }
 
@@ -108,16 +112,10 @@ void passOnText(RunState& state) {
 [[noreturn]] void couldNotFigureOut(RunState& state, std::string_view line) {
   state.bulletin.abandon();
   line = line.substr(0, line.find('\0'));
-  std::fputs("Could not figure out ", stdout);
-  // The line comes from a caller's sign-on: its control bytes would reach
-  // the sysop's terminal as escape sequences (a title, a cleared screen, a
-  // CR overwriting this message), so each is printed as '?'; the final LF
-  // is kept.
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    std::fputc((byte < 0x20 && c != '\n') || byte == 0x7F ? '?' : byte, stdout);
-  }
-  std::fputc('\n', stdout);
+  // The final LF is kept.
+  const bool lineEnd = line.ends_with('\n');
+  if (lineEnd) line.remove_suffix(1);
+  std::printf("Could not figure out %s%s\n", consoleText(line).c_str(), lineEnd ? "\n" : "");
   exitProgram(ListerExit::Failed);
 }
 
@@ -155,11 +153,17 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
 // reader's buffer, without a copy.
 void readActivityLog(RunState& state, RunEcho& echo) {
   DosTextReader reader(state.logFd);
+  // A log written slowly through a pipe or FIFO shows each echo line before
+  // the run waits for the next line.
+  struct stat info {};
+  if (::fstat(state.logFd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    reader.setBeforeWait([&echo] { echo.waitingForLog(); });
+  }
   feedLines(reader, LINE_PIECE_CHARS, state.linesRead,
             [&](std::string_view line) { takeLine(state, echo, line); });
   if (reader.error()) {
     state.bulletin.abandon();
-    std::printf("Unable to read %s: %s\n", state.logName.c_str(),
+    std::printf("Unable to read %s: %s\n", consoleText(state.logName).c_str(),
                 std::strerror(reader.errorNumber()));
     exitProgram(ListerExit::Failed);
   }
@@ -177,6 +181,31 @@ void closeFiles(RunState& state) {
 }  // namespace
 
 RunState::~RunState() { closeFiles(*this); }
+
+std::string consoleText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  char encoded[MB_LEN_MAX];
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      text.push_back('?');
+    } else if (byte < 0x80) {
+      text.push_back(c);
+    } else {
+      std::mbstate_t state{};
+      // Every code point of code page 437 fits a wchar_t (Basic Multilingual Plane).
+      const std::size_t length =
+          std::wcrtomb(encoded, static_cast<wchar_t>(cp437::toUnicode(byte)), &state);
+      if (length == static_cast<std::size_t>(-1)) {
+        text.push_back(cp437::nearestAscii(byte));
+      } else {
+        text.append(encoded, length);
+      }
+    }
+  }
+  return text;
+}
 
 void errorExit(ListerExit code, std::string_view kitErrorText) {
   std::string_view message;

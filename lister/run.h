@@ -43,6 +43,9 @@ class RunEcho {
   virtual void signedOn(std::string_view firstName, std::string_view lastName) = 0;
   // A carrier drop, shown before its bulletin line is written (DROP_ECHO).
   virtual void droppedCarrier(std::string_view dropTime) = 0;
+  // The log (a pipe or FIFO) has no more data yet and the next read will
+  // wait: the echo lines so far are shown now.
+  virtual void waitingForLog() = 0;
 };
 
 // Log lines are read in pieces of at most this many characters, the newline
@@ -71,6 +74,12 @@ struct RunState {
   BulletinWriter pages;
   CallerInfo caller{};
 };
+
+// A caller's or the record's text as a console line shows it: each code
+// page 437 letter in the locale's encoding (LC_CTYPE), or the nearest ASCII
+// character where the locale has none; each control byte (LF included) and
+// DEL as '?', so that nothing in the text acts on the terminal.
+std::string consoleText(std::string_view bytes);
 
 // The lister's exit codes.
 enum class ListerExit : int {

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
 #include "common/formats/record.h"
 #include "common/kit/quit_question.h"
@@ -43,7 +44,8 @@ constexpr std::string_view QUIT_QUESTION = "\n Quit demo, are you sure? \x1b" "A
 // Kept echo lines are drawn at most once per Kit::PRESENT_INTERVAL_MS; the
 // clock is read on the first line after a draw and then every
 // ECHO_CLOCK_LINES lines. A large log costs few draws, and a slowly read one
-// still shows its progress.
+// still shows its progress; a log from a pipe or FIFO also shows what is
+// pending before each read that would wait (waitingForLog).
 constexpr std::uint32_t ECHO_CLOCK_LINES = 32;
 
 constexpr EchoLines::Format SIGN_ON_FORMAT = EchoLines::formatOf(SIGN_ON_ECHO);
@@ -62,6 +64,9 @@ void ListerScreens::startKit() {
   // The one choice of port: the terminal if its session starts, otherwise
   // the in-memory port, which never waits.
   if (terminal_ != nullptr) {
+    // curses ends the process itself when an allocation fails while it
+    // starts, so the memory it needs is checked first.
+    if (!addressSpaceAvailable(CURSES_START_BYTES)) errorExit(ListerExit::OutOfMemory);
     kit_ = std::make_unique<Kit>(*terminal_);
     if (kit_->beginSession()) {
       onTerminal_ = true;
@@ -215,6 +220,7 @@ void ListerScreens::openProgressWindow() {
   k.presentSoon();
   echoLines_.start(k);
   lastEchoDrawn_ = k.port().milliseconds();
+  echoUnpresented_ = true;
 }
 
 // --- the echo lines ------------------------------------------------------------
@@ -231,7 +237,15 @@ void ListerScreens::droppedCarrier(std::string_view dropTime) {
   echoAdded();
 }
 
+void ListerScreens::waitingForLog() {
+  if (!onTerminal_ || !echoUnpresented_) return;
+  if (!echoLines_.empty()) drawEcho();
+  kit_->present();
+  echoUnpresented_ = false;
+}
+
 void ListerScreens::echoAdded() {
+  echoUnpresented_ = true;
   ++echoesSinceDrawn_;
   if ((echoesSinceDrawn_ == 1 || echoesSinceDrawn_ % ECHO_CLOCK_LINES == 0) &&
       kit_->port().milliseconds() - lastEchoDrawn_ >= Kit::PRESENT_INTERVAL_MS) {

@@ -59,6 +59,8 @@ class ListerScreens final : public RunScreens, public RunEcho {
   // screens are not on a terminal.
   void signedOn(std::string_view firstName, std::string_view lastName) override;
   void droppedCarrier(std::string_view dropTime) override;
+  // Draws and presents what the progress window has not shown yet.
+  void waitingForLog() override;
 
   // The kit the screens are drawn with, once started.
   kit::Kit& kit() { return *kit_; }
@@ -93,6 +95,7 @@ class ListerScreens final : public RunScreens, public RunEcho {
   EchoLines echoLines_;
   std::uint32_t echoesSinceDrawn_ = 0;
   std::uint64_t lastEchoDrawn_ = 0;  // port clock, milliseconds
+  bool echoUnpresented_ = false;  // the progress window or an echo line may not be presented yet
 };
 
 }  // namespace vantorel

@@ -173,6 +173,40 @@ TEST(BulletinPages, LongNamesWidenTheLineAndStopAtTwentyNine) {
   }
 }
 
+// A caller's fields come from the log, where a caller may type anything: each
+// control byte and DEL reaches the file as '?', so that no escape sequence,
+// bell or CR reaches later callers' terminals; the columns stay as they are
+// and every printable byte, the code page 437 letters and '@' included, is
+// kept.
+TEST(BulletinPages, ControlBytesOfTheCallersFieldsBecomeQuestionMarks) {
+  struct Case {
+    std::string name, first, last, callDate, nameColumn, dateColumn;
+  };
+  const std::vector<Case> cases = {
+      {"an escape sequence", "\x1b[2J", "SMITH", "01-15-93", "?[2J SMITH", "01-15-93"},
+      {"a CR and a bell", "MARY\rX", "A\aB", "01-15-93", "MARY?X A?B", "01-15-93"},
+      {"DEL and the lowest control bytes", "\x7f\x01\x1f", "JONES", "01-15-93", "??? JONES",
+       "01-15-93"},
+      {"code page 437 letters", "M\x81LLER", "\x80\x9b\x9f\xff", "01-15-93",
+       "M\x81LLER \x80\x9b\x9f\xff", "01-15-93"},
+      {"@-codes", "@0C@JOHN", "SMITH@", "01-15-93", "@0C@JOHN SMITH@", "01-15-93"},
+      {"a CR in the date", "JOHN", "SMITH", "01\r15", "JOHN SMITH", "01?15"},
+      {"an escape in a short date", "JOHN", "SMITH", "\x1b", "JOHN SMITH", "?   "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    CallerInfo caller = johnSmith();
+    setSlot(caller.firstName, test.first);
+    setSlot(caller.lastName, test.last);
+    setSlot(caller.callDate, test.callDate);
+    const std::vector<std::string> lines = linesOf(bulletinFor(savedRecord(), 1, caller));
+    std::string nameColumn = test.nameColumn;
+    nameColumn.resize(26, ' ');
+    EXPECT_EQ(lines.at(5), "@0F@        " + nameColumn + " 14:31        2400    Y   Y " +
+                               test.dateColumn + " @07@    \n");
+  }
+}
+
 // An LF in a text of the record counts as one character where the texts are
 // padded and cut, and reaches the file as CR LF, as every line end does. A
 // header code that fills its slot loses its last character (a detail code

@@ -2,6 +2,7 @@
 // starts in <tree> with no terminal, and files and console lines are compared
 // byte for byte.
 #include <fcntl.h>
+#include <locale.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include "lister/screens.h"
 #include "support/child_process.h"
 #include "support/expected_pages.h"
+#include "support/latin1_locale.h"
 #include "support/lister_here.h"
 #include "support/saved_record.h"
 #include "support/signal_name.h"
@@ -347,14 +349,110 @@ TEST_F(ListerRun, SignOnWithoutSpeedStopsAndLeavesTheOldBulletin) {
 // The line comes from the log, where a caller's name may hold anything: the
 // bytes a terminal would act on (here a title, a cleared screen, a colour,
 // a bell, a lone CR and a DEL) are shown as '?', the rest as they are.
+// The code page 437 letters are written in the locale's encoding: here
+// ASCII, where the nearest letter stands in.
 TEST_F(ListerRun, TheLineThatStopsTheRunReachesTheTerminalWithoutItsControlBytes) {
   tree_.write(LOG, JOHN_SMITH_LOG + dosLines({"14:40 EVIL\x1b]2;OWNED\x07\x1b[2J\x1b[31mM\x9aLLER\rX\x7f"
-                                              " [1] at fast bps on 1, 01-15-93"}));
-  const ChildResult result = run();
+                                              "\x9b\x90 [1] at fast bps on 1, 01-15-93"}));
+  ChildOptions options;
+  options.environment = {{"LC_ALL", "C"}};
+  const ChildResult result = run({"001", "F"}, options);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, CONSOLE +
-                               "Could not figure out 14:40 EVIL?]2;OWNED??[2J?[31mM\x9aLLER?X?"
+                               "Could not figure out 14:40 EVIL?]2;OWNED??[2J?[31mMULLER?X?cE"
                                " [1] at fast bps on 1, 01-15-93\n\n");
+}
+
+// In a UTF-8 locale a caller's letters and the record's are shown as the
+// screens show them; 0x9B and 0x90 are letters (the cent sign and E acute),
+// never the C1 controls CSI and DCS.
+TEST_F(ListerRun, ConsoleLinesShowCallersAndRecordsLettersInTheLocalesEncoding) {
+  ConfigRecord umlautPath = savedRecord();
+  testing::setFormField(umlautPath.bulletinPath, "C:\\WC30\\M\x81LL\x1b[2J\\HELLO9.BBS", 43);
+  struct Case {
+    std::string name;
+    std::string record;
+    std::string log;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"a sign-on without a speed", testing::recordBytes(savedRecord()),
+       JOHN_SMITH_LOG + dosLines({"14:40 HANS M\x81LLER\x9b\x90 [1] at fast bps on 1, 01-15-93"}),
+       CONSOLE + "Could not figure out 14:40 HANS M\u00fcLLER\u00a2\u00c9 [1] at fast bps on 1, "
+                 "01-15-93\n\n"},
+      {"a bulletin that cannot be opened", testing::recordBytes(umlautPath), JOHN_SMITH_LOG,
+       "Unable to open C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write("VANTOSET.001", test.record);
+    tree_.write(LOG, test.log);
+    ChildOptions options;
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    const ChildResult result = run({"001", "F"}, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, test.output);
+  }
+}
+
+// Switches the calling thread to a locale's character type while alive.
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(const char* name, const std::string& dir = "") {
+    if (!dir.empty()) ::setenv("LOCPATH", dir.c_str(), 1);
+    locale_ = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+    if (!dir.empty()) ::unsetenv("LOCPATH");
+    if (locale_) previous_ = ::uselocale(locale_);
+  }
+  ~ThreadLocale() {
+    if (!locale_) return;
+    ::uselocale(previous_);
+    ::freelocale(locale_);
+  }
+  bool loaded() const { return locale_ != static_cast<locale_t>(0); }
+
+ private:
+  locale_t locale_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+TEST(ConsoleText, IsCodePage437InTheLocalesEncodingWithoutControlBytes) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string ascii, utf8, latin1;
+  };
+  const std::vector<Case> cases = {
+      {"printable ASCII", "JOHN @0C@ ~", "JOHN @0C@ ~", "JOHN @0C@ ~", "JOHN @0C@ ~"},
+      {"control bytes and DEL", "\x1b[2J\a\r\n\x01\x1f\x7f", "?[2J??????", "?[2J??????",
+       "?[2J??????"},
+      {"a letter Latin-1 has", "M\x81LLER", "MuLLER", "M\u00fcLLER", "M\xfcLLER"},
+      {"the bytes of the C1 controls", "\x9b\x90\x9f", "cEf", "\u00a2\u00c9\u0192",
+       "\xa2\xc9" "f"},
+      {"line drawing and Greek", "\xc9\xe0", "+a", "\u2554\u03b1", "+a"},
+      {"the last byte", "\xff", " ", "\u00a0", "\xa0"},
+  };
+  std::string why;
+  const std::string& latin1Dir = testing::latin1LocaleDir(&why);
+  ASSERT_FALSE(latin1Dir.empty()) << why;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    {
+      ThreadLocale c("C");
+      ASSERT_TRUE(c.loaded());
+      EXPECT_EQ(consoleText(test.bytes), test.ascii);
+    }
+    {
+      ThreadLocale utf8("C.UTF-8");
+      ASSERT_TRUE(utf8.loaded());
+      EXPECT_EQ(consoleText(test.bytes), test.utf8);
+    }
+    {
+      ThreadLocale latin1(testing::LATIN1_LOCALE, latin1Dir);
+      ASSERT_TRUE(latin1.loaded());
+      EXPECT_EQ(consoleText(test.bytes), test.latin1);
+    }
+  }
 }
 
 TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
@@ -383,6 +481,60 @@ TEST_F(ListerRun, FailedWriteLeavesTheOldBulletin) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, test.output);
     EXPECT_EQ(tree_.read(BULLETIN), test.old);
+    EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+  }
+}
+
+// A run whose standard output cannot be written: on a full device, or into a
+// pipe whose reader has gone (SIGPIPE is ignored, so the write fails with
+// EPIPE). The bulletin is written as by any run; the lost console lines are
+// reported on standard error and the exit code is 1.
+TEST_F(ListerRun, StandardOutputThatCannotBeWrittenIsReportedAfterTheBulletin) {
+  struct Case {
+    std::string name;
+    bool closedPipe;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a full device", false, "vantorun: cannot write standard output: No space left on device\n"},
+      {"a pipe closed early", true, "vantorun: cannot write standard output: Broken pipe\n"},
+  };
+  tree_.write(LOG, JOHN_SMITH_LOG);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    tree_.write(BULLETIN, OLD_BULLETIN);
+    int output = -1;
+    if (test.closedPipe) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      ::close(ends[0]);
+      output = ends[1];
+    } else {
+      output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    }
+    ASSERT_GE(output, 0);
+    const std::string errorPath = tree_.file("errors");
+    const std::string drive = "VANTOREL_DRIVE_C=" + tree_.file("C");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int errors = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (errors < 0 || dup2(output, STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0 ||
+          chdir(tree_.path().c_str()) != 0 || putenv(const_cast<char*>(drive.c_str())) != 0) {
+        _exit(126);
+      }
+      const int devNull = ::open("/dev/null", O_RDONLY);
+      if (devNull < 0 || dup2(devNull, STDIN_FILENO) < 0) _exit(126);
+      signal(SIGPIPE, SIG_DFL);
+      execl(VANTORUN_PATH, "vantorun", "001", "F", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(output);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tree_.read("errors"), test.error);
+    EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
     EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
   }
 }
@@ -602,6 +754,7 @@ class RecordingEcho final : public RunEcho {
   void droppedCarrier(std::string_view dropTime) override {
     lines.push_back("\tand  DROPPED CARRIER at " + std::string(dropTime) + "\n");
   }
+  void waitingForLog() override {}
   std::vector<std::string> lines;
 };
 
@@ -808,6 +961,9 @@ std::vector<testing::Signal> signalsThatEndARun() {
   for (const testing::Signal& signal : testing::terminatingSignalCases()) {
     // A write past the file-size limit fails instead (FailedWriteLeavesTheOldBulletin).
     if (signal.number == SIGXFSZ) continue;
+    // Ignored: a reader of standard output that has gone makes the write fail
+    // with EPIPE (StandardOutputThatCannotBeWrittenIsReportedAfterTheBulletin).
+    if (signal.number == SIGPIPE) continue;
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer takes these faults itself and exits with a report; a
     // run whose new bulletin has no name registers no handler of its own.

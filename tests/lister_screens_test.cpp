@@ -2,8 +2,15 @@
 // virtual clock, and the screen as it stood at every key read.
 #include "lister/screens.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +306,73 @@ TEST_F(ListerScreensTest, TheProgressWindowKeepsTheLastThirteenEchoLines) {
   expected.push_back(padded(""));  // the last line's end took the cursor to a new row
   EXPECT_EQ(progressRows(*last), expected);
   for (int r = 7; r <= 19; ++r) EXPECT_EQ(attrText(*last, r, 11, 59), sameAttr(59, 0x30)) << r;
+}
+
+// The memory port, telling another thread what each presented screen shows.
+class SignallingPort : public MemoryPort {
+ public:
+  void present(const Screen& screen) override {
+    MemoryPort::present(screen);
+    std::string shown;
+    for (int row = 0; row < kit::SCREEN_ROWS; ++row) shown += screen.text(row, 0, kit::SCREEN_COLS) + "\n";
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      shown_ = std::move(shown);
+    }
+    presented_.notify_all();
+  }
+
+  // Waits until a presented screen shows text. The limit only keeps a run
+  // that never shows it from stopping the suite.
+  bool waitUntilShown(const std::string& text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return presented_.wait_for(lock, std::chrono::seconds(20),
+                               [&] { return shown_.find(text) != std::string::npos; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable presented_;
+  std::string shown_;
+};
+
+// A log that arrives slowly, here through a FIFO a line at a time: each echo
+// line is on the screen before the next line of the log is written, as the
+// run shows what it has before it waits for more.
+TEST_F(ListerScreensTest, EachEchoLineIsShownBeforeASlowLogsNextLine) {
+  std::filesystem::remove(tree_.file(LOG));
+  ASSERT_EQ(mkfifo(tree_.file(LOG).c_str(), 0600), 0);
+  // Opened for reading and writing, the FIFO has a writer from the start, so
+  // the run waits for its lines instead of finding it ended.
+  const int writer = ::open(tree_.file(LOG).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  struct Step {
+    std::string line, echo;
+  };
+  const std::vector<Step> steps = {
+      {"14:05 JOHN SMITH [1] at 2400 bps on 1, 01-15-93", "JOHN SMITH Signed on"},
+      {"14:05 * Databits:8 Parity:N ANSI Detected:Y MNP:Y CONF:0", ""},
+      {"Some line of no interest", ""},
+      {"14:31 DROPPING CARRIER", "and  DROPPED CARRIER at 14:31"},
+      {"14:40 MARY JONES [1] at 9600 bps on 1, 01-15-93", "MARY JONES Signed on"},
+  };
+  SignallingPort port;
+  std::vector<bool> shownInTime(steps.size(), true);
+  std::thread feeder([&] {
+    bool waiting = true;  // until an echo is missed: the rest is then fed at once
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const std::string text = steps[i].line + "\r\n";
+      if (::write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size())) break;
+      if (waiting && !steps[i].echo.empty()) waiting = shownInTime[i] = port.waitUntilShown(steps[i].echo);
+    }
+    ::close(writer);
+  });
+  const int code = run(&port, {"001", "F"});
+  feeder.join();
+  EXPECT_EQ(code, 0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_TRUE(shownInTime[i]) << "\"" << steps[i].echo << "\" not shown before the next line";
+  }
 }
 
 TEST_F(ListerScreensTest, EchoLinesFollowTabStopsAndWrapAtTheWindowsEdge) {

@@ -1,5 +1,6 @@
 #include "common/files/dos_text.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,10 @@ void DosTextReader::fill() {
   begin_ = 0;
   end_ = unread;
   if (ended_) return;
+  if (beforeWait_) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, 0) == 0) beforeWait_();
+  }
   ssize_t got;
   do {
     got = ::read(fd_, buffer_.get() + end_, blockSize_);

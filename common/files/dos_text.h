@@ -18,9 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantorel {
 
@@ -89,6 +91,11 @@ class DosTextReader {
   // the file: where a reader started there with lseek goes on the same.
   std::uint64_t offset() const { return passed_ + begin_; }
 
+  // Called before a read of the file that would wait, one for which poll
+  // finds no data ready: a pipe or FIFO written slowly. Set only for such
+  // files; a regular file's reads never wait and skip the poll.
+  void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
+
  private:
   // Moves the unread bytes to the front of the buffer and reads one block
   // after them, up to a Ctrl-Z; sets ended_ when nothing more can come (the
@@ -103,6 +110,7 @@ class DosTextReader {
   std::uint64_t passed_ = 0;  // bytes of the file before buffer_[0]
   bool ended_ = false;        // end of file, Ctrl-Z or failure: nothing more is read
   int error_ = 0;
+  std::function<void()> beforeWait_;
 };
 
 class DosTextWriter {
