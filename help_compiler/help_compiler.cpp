@@ -39,8 +39,13 @@ struct Category {
   std::vector<Page> pages;
 };
 
+// Appended, not "..." + string: GCC 12 at -O2 and above warns of a false
+// overlap (-Wrestrict) in the inlined insert of a literal before a string.
 std::string quoted(std::string_view cp437Text) {
-  return "\"" + cp437::bytesToUtf8(cp437Text) + "\"";
+  std::string out = "\"";
+  out += cp437::bytesToUtf8(cp437Text);
+  out += '"';
+  return out;
 }
 
 class Compiler {
@@ -312,8 +317,13 @@ CompiledHelp compileHelpSource(std::string_view source) { return Compiler().comp
 
 std::string formatHelpSourceError(std::string_view fileName, const HelpSourceError& error) {
   std::string out(fileName);
-  if (error.line > 0) out += ":" + std::to_string(error.line);
-  return out + ": " + error.message;
+  if (error.line > 0) {
+    out += ':';
+    out += std::to_string(error.line);
+  }
+  out += ": ";
+  out += error.message;
+  return out;
 }
 
 }  // namespace vantorel

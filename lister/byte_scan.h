@@ -20,7 +20,9 @@
 #include <sys/platform/x86.h>
 #endif
 
-// A 32-byte vector is only passed between functions built for AVX2.
+// A 32-byte vector is only passed between functions built for AVX2. The
+// pragma silences the warning on returning one; GCC's note on passing one as
+// a parameter ignores it, so the helpers take their vectors by reference.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -43,7 +45,7 @@ VANTOREL_ALWAYS_INLINE Bytes<N> load(const char* p) {
 }
 
 template <std::size_t N>
-VANTOREL_ALWAYS_INLINE Matches<N> is(Bytes<N> v, char c) {
+VANTOREL_ALWAYS_INLINE Matches<N> is(const Bytes<N>& v, char c) {
   return reinterpret_cast<Matches<N>>(v == static_cast<std::uint8_t>(c));
 }
 

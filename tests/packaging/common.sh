@@ -77,6 +77,23 @@ expect_file() {
   done
 }
 
+# expect_hardened WHAT PROGRAM: PROGRAM is built as Debian hardens its
+# programs: position-independent, its relocations read-only (relro) and bound
+# at load (BIND_NOW), and calling glibc's fortified __*_chk functions. WHAT
+# names it in the messages.
+expect_hardened() {
+  command -v readelf >/dev/null 2>&1 || { fail "readelf is not installed"; return; }
+  readelf -h "$2" | grep -q 'Type: *DYN' || fail "the $1 $(basename "$2") is not position-independent"
+  readelf -l "$2" | grep -q GNU_RELRO || fail "the $1 $(basename "$2") has no relro segment"
+  readelf -d "$2" | grep -q 'BIND_NOW\|Flags:.* NOW' || fail "the $1 $(basename "$2") is not bound now"
+  readelf --dyn-syms -W "$2" | grep -q '__[a-z_]*_chk@' ||
+    fail "the $1 $(basename "$2") calls no fortified function"
+}
+# expect_stripped WHAT PROGRAM: PROGRAM has no symbol table.
+expect_stripped() {
+  ! readelf -S -W "$2" | grep -q ' \.symtab ' || fail "the $1 $(basename "$2") is not stripped"
+}
+
 # The programs this build has, of the three.
 built_programs() {
   for program in vantorun vantoset vantoview; do

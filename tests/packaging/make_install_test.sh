@@ -2,8 +2,9 @@
 # `make && sudo make install` on a clean checkout: `make`, run by a user of
 # its own (made for the test when it runs as root, else the caller), builds
 # all that `make install` installs; `make install`, run by the caller,
-# installs what `cmake --install` would and neither creates nor changes
-# anything in build/, so that the user's `make clean` then works. Without
+# installs, stripped, what `cmake --install` would and neither creates nor
+# changes anything in build/, so that the user's `make clean` then works;
+# `make uninstall` removes it again. Without
 # a file it needs, `make install` names it, says to run make first and
 # installs nothing.
 # usage: make_install_test.sh SOURCE_DIR
@@ -61,16 +62,50 @@ changed=$(cd "$checkout" && find build -newer "$scratch/stamp")
 listing | cmp -s - "$scratch/built" ||
   fail "make install changed build/: $(listing | diff "$scratch/built" -)"
 
-# The same files as cmake --install, which installs by every install rule.
+for program in vantorun vantoset vantoview; do
+  expect_stripped installed "$scratch/root/usr/local/bin/$program"
+  expect_hardened installed "$scratch/root/usr/local/bin/$program"
+done
+
+# The same files as cmake --install, which installs by every install rule,
+# and the list of them for make uninstall.
 mkdir "$scratch/by-cmake"
 [ -z "$builder" ] || chown "$builder" "$scratch/by-cmake"
 as_builder "DESTDIR='$scratch/by-cmake' cmake --install build --prefix /usr/local" \
   >"$scratch/by-cmake.log" 2>&1 || fail "cmake --install failed: $(cat "$scratch/by-cmake.log")"
 installed() { (cd "$1" && find . | sort); }
-installed "$scratch/root" >"$scratch/root.files"
+manifest=share/vantorel/install-manifest
+installed "$scratch/root" | grep -vx "./usr/local/$manifest" >"$scratch/root.files"
 installed "$scratch/by-cmake" >"$scratch/by-cmake.files"
 cmp -s "$scratch/root.files" "$scratch/by-cmake.files" ||
   fail "make install and cmake --install differ: $(diff "$scratch/root.files" "$scratch/by-cmake.files")"
+(cd "$scratch/root/usr/local" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/root.installed"
+grep -v '/$' "$scratch/root/usr/local/$manifest" | sort | cmp -s - "$scratch/root.installed" ||
+  fail "the install manifest lists other files than make install installed: $(cat "$scratch/root/usr/local/$manifest")"
+
+# make uninstall removes every file make install put there and the
+# project's own directories, and leaves the directories others share.
+(cd "$scratch" && cp -R root reinstalled)
+make -C "$checkout" uninstall PREFIX=/usr/local DESTDIR="$scratch/root" >"$scratch/uninstall.log" 2>&1 ||
+  fail "make uninstall failed: $(cat "$scratch/uninstall.log")"
+left=$(cd "$scratch/root" && find . ! -type d)
+[ -z "$left" ] || fail "make uninstall left files: $left"
+left=$(cd "$scratch/root" && find . -name 'vantorel*')
+[ -z "$left" ] || fail "make uninstall left the project's directories: $left"
+expect_file "$scratch/root/usr/local" bin share/man/man1 share/man/man5 share/doc
+# A file of the sysop's in an installed directory stays, and so does the directory.
+echo "own notes" >"$scratch/reinstalled/usr/local/share/doc/vantorel/NOTES"
+make -C "$checkout" uninstall PREFIX=/usr/local DESTDIR="$scratch/reinstalled" >"$scratch/uninstall.log" 2>&1 ||
+  fail "make uninstall beside a file of the sysop's failed: $(cat "$scratch/uninstall.log")"
+left=$(cd "$scratch/reinstalled" && find . ! -type d)
+[ "$left" = ./usr/local/share/doc/vantorel/NOTES ] || fail "make uninstall beside a file of the sysop's left: $left"
+# Nothing installed: make uninstall says so and fails.
+if make -C "$checkout" uninstall PREFIX=/usr/local DESTDIR="$scratch/root" >"$scratch/uninstall.log" 2>&1; then
+  fail "make uninstall with nothing installed succeeded"
+else
+  grep -q "make install put nothing there" "$scratch/uninstall.log" ||
+    fail "make uninstall with nothing installed said: $(cat "$scratch/uninstall.log")"
+fi
 
 # A built file gone: make install names it and installs nothing.
 missing=build/packaging/man/vantoview.1.gz

@@ -3,7 +3,8 @@
 # files git tracks, as they stand, copied without any build directory or
 # untracked file. Its file list holds the programs, the help, the manual
 # pages and the examples; its control data the version and the libraries;
-# unpacked into a root of its own, its vantorun runs the demo BBS.
+# lintian finds nothing to say of it; unpacked into a root of its own, its
+# programs are hardened and stripped and its vantorun runs the demo BBS.
 # usage: package_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
 [ $# -eq 3 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR VERSION" >&2; exit 2; }
@@ -66,11 +67,32 @@ for program in $programs; do
 done
 echo "Depends: $depends"
 
+# lintian, pedantic and with its notes: nothing to say but what the
+# package's own overrides answer, and every override used. Without lintian
+# the rest is still checked and the test then says it skipped lintian.
+lintian_missing=""
+if command -v lintian >/dev/null 2>&1; then
+  lintian --pedantic --display-info --display-experimental "$deb" >"$scratch/lintian" 2>"$scratch/lintian.err"
+  status=$?
+  [ "$status" -eq 0 ] && [ ! -s "$scratch/lintian" ] ||
+    fail "lintian (exit code $status) says: $(cat "$scratch/lintian" "$scratch/lintian.err")"
+  lintian --pedantic --display-info --show-overrides "$deb" 2>/dev/null | grep '^O: ' >"$scratch/overrides"
+  grep -q '^O: vantorel: spelling-error-in-binary occured occurred \[usr/bin/vantoset\]$' "$scratch/overrides" ||
+    fail "lintian overrode no misspelling in vantoset's fixed message: $(cat "$scratch/overrides")"
+else
+  lintian_missing="lintian is not installed (sh scripts/install-deps.sh --test installs it)"
+fi
+
 # Unpacked into a root of its own, its vantorun runs the demo and writes the
 # bulletin the suite's own build writes.
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 expect_runs_as_built packaged "$root/usr/bin"
+for program in $programs; do
+  expect_hardened packaged "$root/usr/bin/$program"
+  expect_stripped packaged "$root/usr/bin/$program"
+  readelf -S -W "$root/usr/bin/$program" | grep -q ' \.comment ' && fail "the packaged $program has a .comment section"
+done
 # Its vantoset finds the help the package holds.
 if [ -x "$root/usr/bin/vantoset" ] && [ -e "$root/usr/share/vantorel/VANTOSET.HLP" ]; then
   expect_help_found "$root/usr/bin/vantoset"
@@ -81,4 +103,5 @@ for program in $programs; do
 done
 
 [ "$failed" -eq 0 ] && echo "the package holds and runs: $programs"
+[ "$failed" -eq 0 ] && [ -n "$lintian_missing" ] && skip "$lintian_missing; the other checks passed"
 exit "$failed"
