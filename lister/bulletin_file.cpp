@@ -233,12 +233,18 @@ bool trustedLock(const struct stat& lock, const struct stat* bulletin) {
 // bulletin's owner (where the runner may chown, as root may) and group (where
 // the runner belongs to it), so that the runs of whoever may write the
 // bulletin can open it.
+// Gives fd the owner and group, or failing that (no privilege to chown to
+// another user) the group alone. Whether either took is for the caller to
+// check with fstat.
+void tryOwnerAndGroup(int fd, uid_t owner, gid_t group) {
+  if (fchown(fd, owner, group) == 0) return;
+  if (fchown(fd, static_cast<uid_t>(-1), group) == 0) return;
+}
+
 bool setLockMode(int fd, const struct stat* bulletin) {
   mode_t mode = 0600;
   if (bulletin != nullptr) {
-    if (fchown(fd, bulletin->st_uid, bulletin->st_gid) != 0) {
-      fchown(fd, static_cast<uid_t>(-1), bulletin->st_gid);
-    }
+    tryOwnerAndGroup(fd, bulletin->st_uid, bulletin->st_gid);
     struct stat info {};
     if (fstat(fd, &info) != 0) return false;
     if (info.st_gid == bulletin->st_gid) mode = lockModeFor(bulletin);
@@ -466,9 +472,7 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFil
   // may give the file a group. A bulletin that cannot be so replaced is
   // refused (EPERM) rather than written in place, which a crash would leave
   // cut short.
-  if (exists && fchown(fd_, old.st_uid, old.st_gid) != 0) {
-    fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
-  }
+  if (exists) tryOwnerAndGroup(fd_, old.st_uid, old.st_gid);
   const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
   if (fchmod(fd_, mode) != 0) return cannotOpen();
   if (exists) {
