@@ -14,9 +14,9 @@ read -ra COMP_WORDS <<<"$line"
 COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
 COMP_LINE=$line
 COMP_POINT=${#line}
-spec=$(complete -p "${COMP_WORDS[0]}" 2>/dev/null) || exit 3
-[[ $spec == *' -F '* ]] || exit 3
-function=${spec#* -F }
+registered=$(complete -p "${COMP_WORDS[0]}" 2>/dev/null) || exit 3
+[[ $registered == *' -F '* ]] || exit 3
+function=${registered#* -F }
 function=${function%% *}
 COMPREPLY=()
 "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"

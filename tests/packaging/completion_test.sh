@@ -62,16 +62,16 @@ if [ "$shell" = zsh ]; then
 fi
 if [ "$shell" = bash ]; then
   for program in vantorun vantoset vantoview; do
-    spec=$(bash --norc --noprofile -c '. "$1" && complete -p "$2"' sh "$share/$dir/$program" "$program" 2>&1)
-    [ "$spec" = "complete -F _$program $program" ] || fail "complete -p $program after loading it: $spec"
+    registered=$(bash --norc --noprofile -c '. "$1" && complete -p "$2"' sh "$share/$dir/$program" "$program" 2>&1)
+    [ "$registered" = "complete -F _$program $program" ] || fail "complete -p $program after loading it: $registered"
   done
   # bash-completion, where installed, loads them on demand from the
   # installation's share directory.
   loader=/usr/share/bash-completion/bash_completion
   if [ -r "$loader" ]; then
-    spec=$(XDG_DATA_DIRS="$share" bash --norc --noprofile -c \
+    registered=$(XDG_DATA_DIRS="$share" bash --norc --noprofile -c \
       '. "$1" && __load_completion vantorun && complete -p vantorun' sh "$loader" 2>&1)
-    [ "$spec" = "complete -F _vantorun vantorun" ] || fail "bash-completion did not load vantorun's: $spec"
+    [ "$registered" = "complete -F _vantorun vantorun" ] || fail "bash-completion did not load vantorun's: $registered"
   fi
 fi
 
