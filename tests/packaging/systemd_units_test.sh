@@ -1,8 +1,9 @@
 #!/bin/sh
 # The example systemd units, installed as a sysop would install them, pass
-# `systemd-analyze verify` without a message: in a root of their own that
-# holds this build's installation, so that the vantorun they start is found
-# where systemd looks for it.
+# `systemd-analyze verify` without a message, and the service's sandbox
+# rates as exposed 2.0 or less: in a root of their own that holds this
+# build's installation, so that the vantorun they start is found where
+# systemd looks for it.
 # usage: systemd_units_test.sh BUILD_DIR SOURCE_DIR
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2; exit 2; }
@@ -30,6 +31,18 @@ out=$(systemd-analyze verify --root="$root" --man=no vantorun@001.service vantor
 status=$?
 [ "$status" -eq 0 ] && [ -z "$out" ] || fail "systemd-analyze verify (exit $status):
 $out"
+
+# The service's sandbox: an exposure of at most 2.0 out of 10 by the
+# systemd-analyze security score (its threshold counts in tenths).
+if systemd-analyze security --help 2>/dev/null | grep -q -- '--offline'; then
+  out=$(systemd-analyze security --offline=yes --root="$root" --threshold=20 --no-pager \
+        vantorun@001.service 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] || fail "systemd-analyze security rates vantorun@001.service above 2.0 (exit $status):
+$out"
+else
+  echo "systemd-analyze security --offline is not in this systemd: the exposure is not rated"
+fi
 
 # The pages the units name in Documentation= are installed.
 for page in $(sed -n 's/^Documentation=//p' "$examples"/vantorun@.* | tr ' ' '\n' |
