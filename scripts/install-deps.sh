@@ -27,10 +27,11 @@ BUILD_PACKAGES="cmake ninja-build g++ make libncurses-dev gzip dpkg-dev file"
 # the manual pages, systemd (systemd-analyze) the units, lintian the
 # package, git copies the checkout; locales and ncurses-term give the
 # locales and terminal types the tests run in. clang builds the fuzzers,
-# python3 and time run the benchmarks.
+# python3 and time run the benchmarks. strace checks the systemd unit's
+# system call filter; bash, zsh and fish the shell completions.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux ncurses-term ncurses-bin \
 locales chromium fonts-dejavu-core tidy mandoc groff-base systemd lintian git \
-clang libclang-rt-dev python3 time"
+clang libclang-rt-dev python3 time strace zsh fish"
 
 usage() {
   echo "usage: $0 [--build | --test] [--list | --dry-run | --check]" >&2
