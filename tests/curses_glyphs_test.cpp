@@ -10,30 +10,13 @@
 
 #include "common/text/cp437.h"
 #include "support/latin1_locale.h"
+#include "support/thread_locale.h"
 
 namespace vantorel::kit {
 namespace {
 
-// This thread's character type from a named locale, for the scope's length.
-class ThreadLocale {
- public:
-  explicit ThreadLocale(const char* name, const std::string& dir = "") {
-    if (!dir.empty()) ::setenv("LOCPATH", dir.c_str(), 1);
-    locale_ = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-    if (!dir.empty()) ::unsetenv("LOCPATH");
-    if (locale_) previous_ = ::uselocale(locale_);
-  }
-  ~ThreadLocale() {
-    if (!locale_) return;
-    ::uselocale(previous_);
-    ::freelocale(locale_);
-  }
-  bool loaded() const { return locale_ != static_cast<locale_t>(0); }
+using testing::ThreadLocale;
 
- private:
-  locale_t locale_ = static_cast<locale_t>(0);
-  locale_t previous_ = static_cast<locale_t>(0);
-};
 
 TEST(CursesGlyphs, InAUtf8LocaleEveryGlyphIsItsOwnCharacter) {
   ThreadLocale utf8("C.UTF-8");

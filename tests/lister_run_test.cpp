@@ -27,6 +27,7 @@
 #include "support/child_process.h"
 #include "support/expected_pages.h"
 #include "support/latin1_locale.h"
+#include "support/thread_locale.h"
 #include "support/lister_here.h"
 #include "support/saved_record.h"
 #include "support/signal_name.h"
@@ -36,6 +37,7 @@ namespace vantorel {
 namespace {
 
 using namespace std::string_literals;
+using testing::ThreadLocale;
 
 using testing::ChildOptions;
 using testing::ChildResult;
@@ -394,27 +396,6 @@ TEST_F(ListerRun, ConsoleLinesShowCallersAndRecordsLettersInTheLocalesEncoding) 
     EXPECT_EQ(result.output, test.output);
   }
 }
-
-// Switches the calling thread to a locale's character type while alive.
-class ThreadLocale {
- public:
-  explicit ThreadLocale(const char* name, const std::string& dir = "") {
-    if (!dir.empty()) ::setenv("LOCPATH", dir.c_str(), 1);
-    locale_ = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-    if (!dir.empty()) ::unsetenv("LOCPATH");
-    if (locale_) previous_ = ::uselocale(locale_);
-  }
-  ~ThreadLocale() {
-    if (!locale_) return;
-    ::uselocale(previous_);
-    ::freelocale(locale_);
-  }
-  bool loaded() const { return locale_ != static_cast<locale_t>(0); }
-
- private:
-  locale_t locale_ = static_cast<locale_t>(0);
-  locale_t previous_ = static_cast<locale_t>(0);
-};
 
 TEST(ConsoleText, IsCodePage437InTheLocalesEncodingWithoutControlBytes) {
   struct Case {
