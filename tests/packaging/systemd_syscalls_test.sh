@@ -16,6 +16,11 @@ source_dir=$(cd "$2" && pwd)
 command -v systemd-analyze >/dev/null 2>&1 || skip "systemd-analyze is not installed (package systemd)"
 command -v strace >/dev/null 2>&1 || skip "strace is not installed (package strace)"
 strace -f -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here (ptrace is not allowed)"
+# A sanitizer build makes system calls of its own, and LeakSanitizer refuses
+# to run under ptrace: only the real program's calls are worth checking.
+if nm -D "$build_dir/vantorun" 2>/dev/null | grep -q ' __asan_init'; then
+  skip "vantorun is built with AddressSanitizer"
+fi
 
 unit=$source_dir/packaging/systemd/vantorun@.service
 
