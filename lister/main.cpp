@@ -46,7 +46,14 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that no record or bulletin descriptor gets
   // the number of a closed standard stream.
   vantorel::openMissingStandardStreams();
-  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
+  switch (vantorel::infoRequest(argc, argv)) {
+    case vantorel::InfoRequest::Help:
+      return vantorel::printHelp("vantorun", vantorel::HELP_TEXT);
+    case vantorel::InfoRequest::Version:
+      return vantorel::printVersion("vantorun");
+    case vantorel::InfoRequest::None:
+      break;
+  }
   // Console lines show a caller's and the record's letters in the locale's
   // encoding; only the character type is taken, numbers stay as they are.
   std::setlocale(LC_CTYPE, "");

@@ -14,6 +14,7 @@
 #include "common/files/dos_text.h"
 #include "common/files/file.h"
 #include "common/process/program_exit.h"
+#include "common/process/version.h"
 #include "common/text/cp437.h"
 #include "lister/look_ahead.h"
 
@@ -228,7 +229,17 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
   // The node id, refused before any file is touched when it could not be a
   // file extension; the no-wait option.
-  if (argc < 2 || !usableNodeId(argv[1])) errorExit(ListerExit::Usage);
+  if (argc < 2) errorExit(ListerExit::Usage);
+  const std::string_view first = argv[1];
+  if (first.size() > 1 && first[0] == '-') {
+    usageError("vantorun", "unknown option " + consoleText(first));
+    exitProgram(ListerExit::Usage);
+  }
+  if (!usableNodeId(first)) {
+    usageError("vantorun", "\"" + consoleText(first) +
+                               "\" is not a node id: one to three characters, no / or \\");
+    exitProgram(ListerExit::Usage);
+  }
   try {
     state.nodeId = argv[1];
     state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);

@@ -11,8 +11,13 @@
 // <logDir>\ACTIVITY.<node>. A second argument "F" (either case) switches the
 // timed key waits of the screens off.
 //
+// --help (-h) and --version (-V), wherever they stand, print the help or the
+// version instead (main takes them); a first argument that starts with a dash
+// is an unknown option.
+//
 // Exit codes: 0 the bulletin was written; 1 a file that cannot be opened, read
-// or written, or a sign-on line without a speed; 2 no usable node id.
+// or written, or a sign-on line without a speed; 2 no node id (USAGE_TEXT on
+// standard output), or a wrong command line (one line on standard error).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,22 @@ namespace vantorel {
 
 inline constexpr std::string_view USAGE_TEXT =
     "Syntax:  VANTORUN  [nnn] - where nnn is node id to be processed\n\n\t example VANTORUN 001 \n";
+
+inline constexpr std::string_view HELP_TEXT =
+    "usage: vantorun NODE [F]\n"
+    "Writes the bulletin of a node's dropped carriers from its Wildcat activity\n"
+    "log, as the node's record VANTOSET.NODE in the current directory says.\n"
+    "\n"
+    "  NODE           the node id as vantoset wrote it (001, not 1): the\n"
+    "                 extension of VANTOSET.NODE and of <logDir>\\ACTIVITY.NODE\n"
+    "  F              F or f skips the timed key waits of the screens; any\n"
+    "                 other second argument, such as FF, leaves them on\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "A drive X: in the record's paths is the directory VANTOREL_DRIVE_X names.\n"
+    "Exit codes: 0 the bulletin was written; 1 a file could not be opened, read\n"
+    "or written, or a sign-on line had no speed; 2 a wrong command line.\n";
 
 // The two lines the read loop shows while it works, as printf formats.
 inline constexpr const char* SIGN_ON_ECHO = "%s %s Signed on\n";

@@ -113,25 +113,43 @@ std::vector<std::string> dropTimes(const std::string& bulletin) {
   return times;
 }
 
-// Without a usable node id the program prints its usage text on standard
-// output, nothing on standard error, touches no file and exits with 2.
+// Without any argument the program prints its usage text on standard
+// output, nothing on standard error, touches no file and exits with 2; a node
+// id that cannot be one is a single line on standard error, also exit 2.
 TEST_F(ListerRun, BadArgumentsPrintTheUsageTextExactly) {
   const std::string usage =
       "\nSyntax:  VANTORUN  [nnn] - where nnn is node id to be processed\n\n"
       "\t example VANTORUN 001 \n\n";
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {""}, {"1234"}, {"12/"}, {"1\\2"}, {"12/", "F"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE("arguments: " + std::to_string(arguments.size()) +
-                 (arguments.empty() ? "" : ", first \"" + arguments[0] + "\""));
+  const auto notANodeId = [](const std::string& id) {
+    return "vantorun: \"" + id +
+           "\" is not a node id: one to three characters, no / or \\; try 'vantorun --help'\n";
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, usage, ""},
+      {{""}, "", notANodeId("")},
+      {{"1234"}, "", notANodeId("1234")},
+      {{"12/"}, "", notANodeId("12/")},
+      {{"1\\2"}, "", notANodeId("1\\2")},
+      {{"12/", "F"}, "", notANodeId("12/")},
+      {{"\x1b[2J"}, "", notANodeId("?[2J")},
+      {{"-x", "F"}, "", "vantorun: unknown option -x; try 'vantorun --help'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("arguments: " + std::to_string(c.arguments.size()) +
+                 (c.arguments.empty() ? "" : ", first \"" + c.arguments[0] + "\""));
     // Standard error goes to a file of its own; standard output alone is
     // what the child result holds.
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>stderr.txt", VANTORUN_PATH};
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
     const ChildResult result = run(shell, {}, "/bin/sh");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.output, usage);
-    EXPECT_EQ(tree_.read("stderr.txt"), "");
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(tree_.read("stderr.txt"), c.error);
     EXPECT_EQ(entries(), std::set<std::string>{});
   }
 }
@@ -183,7 +201,7 @@ TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
   EXPECT_NE(tree_.read(BULLETIN).find(" Node    1    \xBA"), std::string::npos);
 }
 
-TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
+TEST_F(ListerRun, UnusableNodeIdIsRefusedAndTouchesNothing) {
   tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   tree_.write("VANTOSET.a/b", "");
@@ -193,7 +211,11 @@ TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
     SCOPED_TRACE("arguments: " + (arguments.empty() ? "(none)" : "\"" + arguments[0] + "\""));
     const ChildResult result = run(arguments);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.output, "\n" + std::string(USAGE_TEXT) + "\n");
+    EXPECT_EQ(result.output,
+              arguments.empty()
+                  ? "\n" + std::string(USAGE_TEXT) + "\n"
+                  : "vantorun: \"" + arguments[0] +
+                        "\" is not a node id: one to three characters, no / or \\; try 'vantorun --help'\n");
     EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
     EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
   }
