@@ -75,13 +75,18 @@ int main(int argc, char** argv) {
     std::optional<vantorel::kit::CursesPort> terminal;
     if (fromTerminal) terminal.emplace();
     vantorel::ListerScreens screens(terminal ? &*terminal : nullptr, fromTerminal);
+    vantorel::RunState state;
     try {
-      vantorel::RunState state;
       code = vantorel::runLister(argc, argv, state, screens, screens);
     } catch (const vantorel::ProgramExit& exit) {
       code = exit.code;
     }
     screens.finish();
+    // After the console lines, which the screens may have held back.
+    if (!state.errorLines.empty()) {
+      std::fflush(stdout);
+      std::fputs(state.errorLines.c_str(), stderr);
+    }
   } catch (const std::bad_alloc&) {
     // Out of memory outside the run (the screens' own allocations): no
     // bulletin has been opened, or the run has already ended.

@@ -28,8 +28,26 @@ constexpr std::size_t PENDING_TEXT_BATCH = DosTextWriter::BLOCK_SIZE;
 constexpr std::int64_t WRITEBACK_BATCHES = 4;
 constexpr std::size_t MAX_NODE_ID_CHARS = 3;
 
-[[noreturn]] void unableToOpen(const std::string& name) {
-  std::printf("Unable to open %s\n", consoleText(name).c_str());
+// The fixed console line on standard output; for standard error the host
+// path that was tried with the system's reason, and the variable to set when
+// the path's drive has no mapping.
+[[noreturn]] void unableToOpen(RunState& state, const std::string& name, const std::string& hostPath,
+                               int error) {
+  const std::string shown = consoleText(name);
+  std::printf("Unable to open %s\n", shown.c_str());
+  std::string& lines = state.errorLines;
+  if (name.empty()) {
+    lines += "vantorun: the record names no bulletin\n";
+  } else {
+    lines += "vantorun: " + shown + ": ";
+    if (hostPath != name) lines += consoleText(hostPath) + ": ";
+    lines += std::strerror(error);
+    lines += '\n';
+  }
+  if (const char drive = unmappedDrive(name); drive != '\0') {
+    lines += "vantorun: " + shown + ": drive " + drive + ": is not mapped; set " +
+             driveVariable(drive) + "\n";
+  }
   exitProgram(ListerExit::Failed);
 }
 
@@ -67,7 +85,7 @@ void readConfiguration(RunState& state) {
     case LoadResult::Loaded:
       return;
     case LoadResult::OpenFailed:
-      unableToOpen(state.configName);
+      unableToOpen(state, state.configName, state.configName, errno);
     case LoadResult::ReadFailed:
       std::printf("Unable to read %s: %s\n", state.configName.c_str(), std::strerror(errno));
       exitProgram(ListerExit::Failed);
@@ -79,22 +97,25 @@ void openActivityLog(RunState& state) {
   state.logName = std::string(withoutTrailingBlanks(slotText(state.record.logDir)));
   state.logName += "\\ACTIVITY.";
   state.logName += state.nodeId;
-  state.logFd = openInputFile(resolveDosPath(state.logName));
-  if (state.logFd < 0) unableToOpen(state.logName);
+  const std::string hostPath = resolveDosPath(state.logName);
+  state.logFd = openInputFile(hostPath);
+  if (state.logFd < 0) unableToOpen(state, state.logName, hostPath, errno);
 }
 
 // The bulletin, appended to only for an addOverlay of exactly 'A'.
 void openBulletin(RunState& state) {
   state.bulletinName = std::string(withoutTrailingBlanks(slotText(state.record.bulletinPath)));
-  if (state.bulletinName.empty()) unableToOpen(state.bulletinName);
+  if (state.bulletinName.empty()) unableToOpen(state, state.bulletinName, "", ENOENT);
   const bool append = state.record.addOverlay[0] == 'A';
-  switch (state.bulletin.open(resolveDosPath(state.bulletinName), append)) {
+  const std::string hostPath = resolveDosPath(state.bulletinName);
+  switch (state.bulletin.open(hostPath, append)) {
     case BulletinOpen::Opened:
       break;
     case BulletinOpen::CannotOpen:
       // A lock that could not be taken is named itself.
-      unableToOpen(state.bulletin.failedLockFile().empty() ? state.bulletinName
-                                                           : state.bulletin.failedLockFile());
+      if (const std::string& lock = state.bulletin.failedLockFile(); !lock.empty())
+        unableToOpen(state, lock, lock, state.bulletin.errorNumber());
+      unableToOpen(state, state.bulletinName, hostPath, state.bulletin.errorNumber());
     case BulletinOpen::CannotWrite:
       unableToWrite(state, state.bulletin.errorNumber());
   }

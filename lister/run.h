@@ -94,6 +94,10 @@ struct RunState {
   std::int64_t batchesPassedOn = 0;  // of pendingText
   BulletinWriter pages;
   CallerInfo caller{};
+  // Lines for standard error, each ending in a newline: main writes them
+  // once the terminal is given back, after standard output, since a
+  // full-screen session would hide them.
+  std::string errorLines;
 };
 
 // A caller's or the record's text as a console line shows it: each code

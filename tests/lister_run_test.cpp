@@ -234,20 +234,37 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
   testing::setFormField(bulletinIsDirectory.bulletinPath, "C:\\WC30\\DISP", 43);
   ConfigRecord noLog = savedRecord();
   testing::setFormField(noLog.logDir, "C:\\WC31", 43);
+  ConfigRecord unmappedDrive = savedRecord();
+  testing::setFormField(unmappedDrive.logDir, "D:\\WC30", 43);
   const std::string saved = testing::recordBytes(savedRecord());
+  const std::string c = tree_.file("C");
+  const std::string missing = ": No such file or directory\n";
+  // The fixed line on standard output, then on standard error the host path
+  // tried and the reason, and the variable to set for a drive without one.
   const std::vector<Case> cases = {
-      {"no configuration file", "", {"002"}, "Unable to open VANTOSET.002\n"},
-      {"node not written as the editor wrote it", saved, {"1"}, "Unable to open VANTOSET.1\n"},
+      {"no configuration file", "", {"002"},
+       "Unable to open VANTOSET.002\nvantorun: VANTOSET.002" + missing},
+      {"node not written as the editor wrote it", saved, {"1"},
+       "Unable to open VANTOSET.1\nvantorun: VANTOSET.1" + missing},
       {"no activity log", testing::recordBytes(noLog), {"001"},
-       "Unable to open C:\\WC31\\ACTIVITY.001\n"},
+       "Unable to open C:\\WC31\\ACTIVITY.001\n"
+       "vantorun: C:\\WC31\\ACTIVITY.001: " + c + "/WC31/ACTIVITY.001" + missing},
+      {"drive not mapped", testing::recordBytes(unmappedDrive), {"001"},
+       "Unable to open D:\\WC30\\ACTIVITY.001\n"
+       "vantorun: D:\\WC30\\ACTIVITY.001: /WC30/ACTIVITY.001" + missing +
+       "vantorun: D:\\WC30\\ACTIVITY.001: drive D: is not mapped; set VANTOREL_DRIVE_D\n"},
       {"no bulletin directory", testing::recordBytes(noDirectory), {"001"},
-       "Unable to open C:\\WC30\\NODIR\\HELLO9.BBS\n"},
+       "Unable to open C:\\WC30\\NODIR\\HELLO9.BBS\n"
+       "vantorun: C:\\WC30\\NODIR\\HELLO9.BBS: " + c + "/WC30/NODIR/HELLO9.BBS" + missing},
       {"bulletin is a directory", testing::recordBytes(bulletinIsDirectory), {"001"},
-       "Unable to open C:\\WC30\\DISP\n"},
+       "Unable to open C:\\WC30\\DISP\n"
+       "vantorun: C:\\WC30\\DISP: " + c + "/WC30/DISP: Is a directory\n"},
       // An empty record names the log in the root directory.
-      {"empty record", "", {"001"}, "Unable to open \\ACTIVITY.001\n"},
+      {"empty record", "", {"001"},
+       "Unable to open \\ACTIVITY.001\nvantorun: \\ACTIVITY.001: /ACTIVITY.001" + missing},
       // A record that ends after logDir has an empty bulletin name.
-      {"short record", saved.substr(0, 112), {"001"}, "Unable to open \n"},
+      {"short record", saved.substr(0, 112), {"001"},
+       "Unable to open \nvantorun: the record names no bulletin\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -289,7 +306,8 @@ TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
   options.asUnprivilegedUser = true;
   const ChildResult result = run({"001", "F"}, options, program);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n");
+  EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\nvantorun: C:\\WC30\\DISP\\HELLO9.BBS: " +
+                               tree_.file(BULLETIN) + ": Permission denied\n");
   EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
 }
 
@@ -403,7 +421,8 @@ TEST_F(ListerRun, ConsoleLinesShowCallersAndRecordsLettersInTheLocalesEncoding) 
        CONSOLE + "Could not figure out 14:40 HANS M\u00fcLLER\u00a2\u00c9 [1] at fast bps on 1, "
                  "01-15-93\n\n"},
       {"a bulletin that cannot be opened", testing::recordBytes(umlautPath), JOHN_SMITH_LOG,
-       "Unable to open C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS\n"},
+       "Unable to open C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS\nvantorun: C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS: " +
+           tree_.file("C/WC30/M\u00fcLL?[2J/HELLO9.BBS") + ": No such file or directory\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -627,12 +646,16 @@ TEST_F(ListerRun, RecordCutAtAnyLengthIsReadAsFarAsItReaches) {
                                ? tree.file("C") + "/" + bulletinName.substr(2)
                                : tree.file(bulletinName);
     std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+    // The fixed line, then on standard error the name again with the reason.
+    const auto unableToOpen = [](const std::string& name) {
+      return "Unable to open " + name + "\nvantorun: " + (name.empty() ? "the record" : name);
+    };
     if (logName != "C:\\WC30\\ACTIVITY.001") {
       EXPECT_EQ(result.exitCode, 1);
-      EXPECT_EQ(result.output, "Unable to open " + logName + "\n");
+      EXPECT_EQ(result.output.rfind(unableToOpen(logName), 0), 0u) << result.output;
     } else if (bulletinName.empty() || std::filesystem::is_directory(hostPath)) {
       EXPECT_EQ(result.exitCode, 1);
-      EXPECT_EQ(result.output, "Unable to open " + bulletinName + "\n");
+      EXPECT_EQ(result.output.rfind(unableToOpen(bulletinName), 0), 0u) << result.output;
     } else {
       EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.output, "Argc is 3\nArgv is 001\n");
@@ -687,12 +710,18 @@ TEST_F(ListerRun, InputsAreOpenedWithoutWaiting) {
   };
   const std::vector<Case> cases = {
       {"the record is a FIFO nobody writes", "VANTOSET.001", true, 1,
-       "Unable to open VANTOSET.001\n"},
-      {"the record is a device", "VANTOSET.001", false, 1, "Unable to open VANTOSET.001\n"},
-      {"the log is a FIFO nobody writes", LOG, true, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
-      {"the log is a device", LOG, false, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+       "Unable to open VANTOSET.001\nvantorun: VANTOSET.001: Connection timed out\n"},
+      {"the record is a device", "VANTOSET.001", false, 1,
+       "Unable to open VANTOSET.001\nvantorun: VANTOSET.001: Invalid argument\n"},
+      {"the log is a FIFO nobody writes", LOG, true, 1,
+       "Unable to open C:\\WC30\\ACTIVITY.001\nvantorun: C:\\WC30\\ACTIVITY.001: " + tree_.file(LOG) +
+           ": Connection timed out\n"},
+      {"the log is a device", LOG, false, 1,
+       "Unable to open C:\\WC30\\ACTIVITY.001\nvantorun: C:\\WC30\\ACTIVITY.001: " + tree_.file(LOG) +
+           ": Invalid argument\n"},
       {"the bulletin is a FIFO nobody reads", BULLETIN, true, 1,
-       "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n"},
+       "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\nvantorun: C:\\WC30\\DISP\\HELLO9.BBS: " +
+           tree_.file(BULLETIN) + ": No such device or address\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
