@@ -107,7 +107,7 @@ void openBulletin(RunState& state) {
   state.bulletinName = std::string(withoutTrailingBlanks(slotText(state.record.bulletinPath)));
   if (state.bulletinName.empty()) unableToOpen(state, state.bulletinName, "", ENOENT);
   const bool append = state.record.addOverlay[0] == 'A';
-  const std::string hostPath = resolveDosPath(state.bulletinName);
+  const std::string& hostPath = state.bulletinHostPath = resolveDosPath(state.bulletinName);
   switch (state.bulletin.open(hostPath, append)) {
     case BulletinOpen::Opened:
       break;
@@ -163,6 +163,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
     case LineKind::CarrierDrop:
       echo.droppedCarrier(slotText(state.caller.dropTime));
       state.pages.addDrop(state.pendingText, state.caller);
+      ++state.dropsListed;
       if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
       break;
     case LineKind::None:
@@ -203,6 +204,20 @@ void closeFiles(RunState& state) {
 }  // namespace
 
 RunState::~RunState() { closeFiles(*this); }
+
+std::string runSummary(const RunState& state) {
+  // A page holds the detail lines between its header and its footer; the
+  // writer begins the next page after the last of them.
+  constexpr std::int64_t dropsPerPage = PAGE_END_LINE - PAGE_HEADER_LINES;
+  const std::int64_t pages = 1 + state.dropsListed / dropsPerPage;
+  const auto counted = [](std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  return "vantorun: node " + consoleText(state.nodeId) + ": " +
+         counted(state.linesRead, "line read", "lines read") + ", " +
+         counted(state.dropsListed, "drop listed", "drops listed") + ", " +
+         counted(pages, "page", "pages") + ", " + consoleText(state.bulletinHostPath) + "\n";
+}
 
 std::string consoleText(std::string_view bytes) {
   std::string text;
@@ -264,6 +279,8 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens&
   try {
     state.nodeId = argv[1];
     state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
+    // Looked at before the screens may point descriptor 1 elsewhere.
+    const bool outputOnTerminal = ::isatty(STDOUT_FILENO) != 0;
     // The window kit starts before any file is opened.
     screens.startKit();
 
@@ -288,6 +305,8 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens&
     state.pages.finish(state.pendingText);
     passOnText(state);
     if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
+    // For the journal of a run from cron or systemd.
+    if (!outputOnTerminal) state.errorLines += runSummary(state);
 
     // The end window and its pause; then the files and windows are closed
     // and the screen restored as startKit() saved it.

@@ -87,11 +87,13 @@ struct RunState {
   std::string configName;     // VANTOSET.<node>
   std::string logName;        // logDir without trailing blanks + \ACTIVITY.<node>
   std::string bulletinName;   // bulletinPath without trailing blanks
+  std::string bulletinHostPath;  // where bulletinName leads on this machine
   int logFd = -1;
   BulletinFile bulletin;
   std::string pendingText;    // bulletin text not yet passed to the DosTextWriter
   std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
   std::int64_t batchesPassedOn = 0;  // of pendingText
+  std::int64_t dropsListed = 0;  // detail lines written
   BulletinWriter pages;
   CallerInfo caller{};
   // Lines for standard error, each ending in a newline: main writes them
@@ -105,6 +107,11 @@ struct RunState {
 // character where the locale has none; each control byte (LF included) and
 // DEL as '?', so that nothing in the text acts on the terminal.
 std::string consoleText(std::string_view bytes);
+
+// The line a run that wrote its bulletin adds to errorLines when standard
+// output is not a terminal (cron, systemd), for the journal: "vantorun: node
+// 001: 12345 lines read, 17 drops listed, 1 page, <bulletin's host path>".
+std::string runSummary(const RunState& state);
 
 // The lister's exit codes.
 enum class ListerExit : int {

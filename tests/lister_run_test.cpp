@@ -88,6 +88,13 @@ class ListerRun : public ::testing::Test {
     return names;
   }
 
+  // The line a run that wrote the bulletin adds on standard error when its
+  // standard output is not a terminal.
+  std::string summary(const std::string& node, const std::string& counts,
+                      const std::string& bulletin = BULLETIN) const {
+    return "vantorun: node " + node + ": " + counts + ", " + tree_.file(bulletin) + "\n";
+  }
+
   mode_t modeOf(const std::string& relative) const {
     struct stat info {};
     EXPECT_EQ(stat(tree_.file(relative).c_str(), &info), 0) << relative;
@@ -159,16 +166,52 @@ TEST_F(ListerRun, OneDropWritesItsPageAndConsoleLines) {
   tree_.write(BULLETIN, OLD_BULLETIN);
   const ChildResult result = run();
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, CONSOLE);
+  EXPECT_EQ(result.output, CONSOLE + summary("001", "3 lines read, 1 drop listed, 1 page"));
   EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
   EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+}
+
+// Without a terminal on standard output (cron, systemd) a run that wrote its
+// bulletin ends with one line on standard error for the journal; its page
+// count is the number of pages in the bulletin.
+TEST_F(ListerRun, ARunWithoutATerminalSumsItselfUpOnStandardError) {
+  struct Case {
+    std::string log;
+    std::string counts;
+    int pages;
+  };
+  const Case cases[] = {
+      {dropLines(1), "1 line read, 1 drop listed, 1 page", 1},
+      {dropLines(17), "17 lines read, 17 drops listed, 1 page", 1},
+      {dropLines(18), "18 lines read, 18 drops listed, 2 pages", 2},
+      {dropLines(37) + "14:59 nothing of interest\r\n", "38 lines read, 37 drops listed, 3 pages", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counts);
+    tree_.write(LOG, c.log);
+    // Standard output to a file, standard error to another.
+    const ChildResult result =
+        run({"-c", "exec \"$0\" 001 F >stdout.txt 2>stderr.txt", VANTORUN_PATH}, {}, "/bin/sh");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(tree_.read("stdout.txt"), CONSOLE);
+    EXPECT_EQ(tree_.read("stderr.txt"), summary("001", c.counts));
+    const std::string bulletin = tree_.read(BULLETIN);
+    const std::string footer = toDos(testing::FOOTER);
+    int footers = 0;
+    for (std::size_t at = bulletin.find(footer); at != std::string::npos;
+         at = bulletin.find(footer, at + 1)) {
+      ++footers;
+    }
+    EXPECT_EQ(footers, c.pages);
+  }
 }
 
 TEST_F(ListerRun, EmptyLogGivesOnePageOfEmptyLines) {
   tree_.write(LOG, "");
   const ChildResult result = run({"001"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Argc is 2\nArgv is 001\n");
+  EXPECT_EQ(result.output,
+            "Argc is 2\nArgv is 001\n" + summary("001", "0 lines read, 0 drops listed, 1 page"));
   EXPECT_EQ(tree_.read(BULLETIN),
             toDos(testing::FIRST_HEADER + std::string(18, '\n') + testing::FOOTER));
 }
@@ -196,7 +239,8 @@ TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
   tree_.write("C/WC30/ACTIVITY.1", JOHN_SMITH_LOG);
   const ChildResult result = run({"1"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Argc is 2\nArgv is 1\n");
+  EXPECT_EQ(result.output,
+            "Argc is 2\nArgv is 1\n" + summary("1", "3 lines read, 1 drop listed, 1 page"));
   // The header shows the record's node id, blank-padded to four.
   EXPECT_NE(tree_.read(BULLETIN).find(" Node    1    \xBA"), std::string::npos);
 }
@@ -369,7 +413,9 @@ TEST_F(ListerRun, OddLogLinesAreReadAsDosTextPieces) {
     tree_.write(LOG, test.log);
     const ChildResult result = run();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output, CONSOLE);
+    EXPECT_EQ(result.output.substr(0, CONSOLE.size() + 20), CONSOLE + "vantorun: node 001: ");
+    EXPECT_TRUE(result.output.ends_with(" listed, 1 page, " + tree_.file(BULLETIN) + "\n"))
+        << result.output;
     EXPECT_EQ(dropTimes(tree_.read(BULLETIN)), test.times);
   }
 }
@@ -574,7 +620,9 @@ TEST_F(ListerRun, StandardOutputThatCannotBeWrittenIsReportedAfterTheBulletin) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(tree_.read("errors"), test.error);
+    // The run's summary, since the bulletin is written, then the lost lines.
+    EXPECT_EQ(tree_.read("errors"),
+              summary("001", "3 lines read, 1 drop listed, 1 page") + test.error);
     EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
     EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
   }
@@ -658,7 +706,14 @@ TEST_F(ListerRun, RecordCutAtAnyLengthIsReadAsFarAsItReaches) {
       EXPECT_EQ(result.output.rfind(unableToOpen(bulletinName), 0), 0u) << result.output;
     } else {
       EXPECT_EQ(result.exitCode, 0);
-      EXPECT_EQ(result.output, "Argc is 3\nArgv is 001\n");
+      // The summary names the bulletin where the run found it.
+      std::string bulletinAt = bulletinName.rfind("C:", 0) == 0
+                                   ? tree.file("C") + bulletinName.substr(2)
+                                   : bulletinName;
+      std::replace(bulletinAt.begin(), bulletinAt.end(), '\\', '/');
+      EXPECT_EQ(result.output,
+                "Argc is 3\nArgv is 001\nvantorun: node 001: 3 lines read, 1 drop listed, 1 page, " +
+                    bulletinAt + "\n");
       const std::string bulletin = tree.read(hostPath.substr(tree.path().size() + 1));
       EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
       if (length == RECORD_SIZE) {
