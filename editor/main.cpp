@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
@@ -15,6 +17,37 @@
 namespace {
 
 constexpr std::string_view OUT_OF_MEMORY = "Memory allocation error";
+constexpr std::string_view PROGRAM = "vantoset";
+
+constexpr std::string_view HELP_TEXT =
+    "usage: vantoset\n"
+    "Edits a node's configuration record VANTOSET.<node> in the current\n"
+    "directory: it asks for the node, then shows the record's form. It needs a\n"
+    "terminal of at least 80 x 25.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n";
+
+// The editor takes no arguments and ignores words on its command line; an
+// option it does not know is refused. Returns the exit code of a command line
+// that ends the program here, or -1 to run the editor.
+int takeCommandLine(int argc, char** argv) {
+  switch (vantorel::infoRequest(argc, argv)) {
+    case vantorel::InfoRequest::Help:
+      return vantorel::printHelp(PROGRAM, HELP_TEXT);
+    case vantorel::InfoRequest::Version:
+      return vantorel::printVersion(PROGRAM);
+    case vantorel::InfoRequest::None:
+      break;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() > 1 && arg[0] == '-')
+      return vantorel::usageError(PROGRAM, "unknown option " + std::string(arg));
+  }
+  return -1;
+}
 
 int outOfMemory() {
   vantorel::printExitMessage(OUT_OF_MEMORY);
@@ -31,8 +64,7 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that no file gets the descriptor of a
   // closed standard stream.
   vantorel::openMissingStandardStreams();
-  // Any other arguments are ignored.
-  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantoset");
+  if (const int code = takeCommandLine(argc, argv); code >= 0) return code;
   // A write past the file-size limit (ulimit -f) then fails with EFBIG and
   // is reported with exit code 7, instead of SIGXFSZ killing the editor.
   vantorel::signals::ignore(SIGXFSZ);

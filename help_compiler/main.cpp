@@ -4,8 +4,9 @@
 //
 // The source format is described in help_compiler/help_compiler.h. Each
 // error goes to standard error as "SOURCE:LINE: message"; nothing is then
-// written and the exit code is 1. Exit code 2: usage, or a file that cannot
-// be read or written. The output is written beside its final name and
+// written and the exit code is 1. Exit code 2: a wrong command line (one
+// line on standard error), or a file that cannot be read or written.
+// --help (-h) and --version (-V) are taken wherever they stand. The output is written beside its final name and
 // renamed into place, so a failed run never leaves half a help file.
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,11 +15,24 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/files/file.h"
+#include "common/process/version.h"
 #include "help_compiler/help_compiler.h"
 
 namespace {
+
+constexpr std::string_view PROGRAM = "vantohelp";
+
+constexpr std::string_view HELP_TEXT =
+    "usage: vantohelp SOURCE OUTPUT\n"
+    "Compiles the help source SOURCE into the help file OUTPUT that vantoset\n"
+    "shows with F1. Errors are reported as SOURCE:LINE: message, and OUTPUT is\n"
+    "then left as it was.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n";
 
 // The whole file; false with errno set when it cannot be opened or read.
 bool readAll(const char* path, std::string& out) {
@@ -57,21 +71,37 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vantohelp SOURCE OUTPUT\n");
-    return 2;
+  switch (vantorel::infoRequest(argc, argv)) {
+    case vantorel::InfoRequest::Help:
+      return vantorel::printHelp(PROGRAM, HELP_TEXT);
+    case vantorel::InfoRequest::Version:
+      return vantorel::printVersion(PROGRAM);
+    case vantorel::InfoRequest::None:
+      break;
   }
+  // A leading "--" lets the names start with a dash; without it such a
+  // word is an unknown option.
+  const bool optionsEnded = argc > 1 && std::strcmp(argv[1], "--") == 0;
+  const int first = optionsEnded ? 2 : 1;
+  for (int i = first; i < argc && !optionsEnded; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0')
+      return vantorel::usageError(PROGRAM, std::string("unknown option ") + argv[i]);
+  if (argc - first != 2)
+    return vantorel::usageError(PROGRAM, argc - first < 2 ? "SOURCE and OUTPUT are needed"
+                                                          : "only SOURCE and OUTPUT may be given");
+  const char* const sourceName = argv[first];
+  const char* const outputName = argv[first + 1];
   std::string source;
-  if (!readAll(argv[1], source)) {
-    std::fprintf(stderr, "vantohelp: cannot read %s: %s\n", argv[1], std::strerror(errno));
+  if (!readAll(sourceName, source)) {
+    std::fprintf(stderr, "vantohelp: cannot read %s: %s\n", sourceName, std::strerror(errno));
     return 2;
   }
   const vantorel::CompiledHelp help = vantorel::compileHelpSource(source);
   for (const vantorel::HelpSourceError& error : help.errors)
-    std::fprintf(stderr, "%s\n", vantorel::formatHelpSourceError(argv[1], error).c_str());
+    std::fprintf(stderr, "%s\n", vantorel::formatHelpSourceError(sourceName, error).c_str());
   if (!help.errors.empty()) return 1;
-  if (!writeFile(argv[2], help.bytes)) {
-    std::fprintf(stderr, "vantohelp: cannot write %s: %s\n", argv[2], std::strerror(errno));
+  if (!writeFile(outputName, help.bytes)) {
+    std::fprintf(stderr, "vantohelp: cannot write %s: %s\n", outputName, std::strerror(errno));
     return 2;
   }
   return 0;

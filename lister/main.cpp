@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
@@ -22,13 +24,15 @@ namespace {
 
 constexpr std::string_view OUT_OF_MEMORY = "Memory allocation error";
 
-// Writes out standard output. Console lines that could not be written (a
-// full disk, a reader that has gone) are reported on standard error; a run
-// that ended well then ends with Failed, one that failed keeps its code. The
-// bulletin stays as the run left it.
-int finishStandardOutput(int code) {
+// Writes out standard output, then the run's lines for standard error.
+// Console lines that could not be written (a full disk, a reader that has
+// gone) are reported on standard error; a run that ended well then ends with
+// Failed, one that failed keeps its code. The bulletin stays as the run left
+// it.
+int finishStandardOutput(int code, const std::string& errorLines = {}) {
   int error = std::fflush(stdout) != 0 ? errno : 0;
   if (error == 0 && std::ferror(stdout)) error = EIO;
+  std::fputs(errorLines.c_str(), stderr);
   if (error == 0) return code;
   std::fprintf(stderr, "vantorun: cannot write standard output: %s\n", std::strerror(error));
   return code == 0 ? vantorel::exitStatus(vantorel::ListerExit::Failed) : code;
@@ -46,7 +50,14 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that no record or bulletin descriptor gets
   // the number of a closed standard stream.
   vantorel::openMissingStandardStreams();
-  if (vantorel::versionAsked(argc, argv)) return vantorel::printVersion("vantorun");
+  switch (vantorel::infoRequest(argc, argv)) {
+    case vantorel::InfoRequest::Help:
+      return vantorel::printHelp("vantorun", vantorel::HELP_TEXT);
+    case vantorel::InfoRequest::Version:
+      return vantorel::printVersion("vantorun");
+    case vantorel::InfoRequest::None:
+      break;
+  }
   // Console lines show a caller's and the record's letters in the locale's
   // encoding; only the character type is taken, numbers stay as they are.
   std::setlocale(LC_CTYPE, "");
@@ -63,23 +74,26 @@ int main(int argc, char** argv) {
   // into memory, never waits and drops the echo lines.
   const bool fromTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   int code;
+  std::string errorLines;
   try {
     // The curses port (and its state allocation) exists only for a terminal.
     std::optional<vantorel::kit::CursesPort> terminal;
     if (fromTerminal) terminal.emplace();
     vantorel::ListerScreens screens(terminal ? &*terminal : nullptr, fromTerminal);
+    vantorel::RunState state;
     try {
-      vantorel::RunState state;
       code = vantorel::runLister(argc, argv, state, screens, screens);
     } catch (const vantorel::ProgramExit& exit) {
       code = exit.code;
     }
     screens.finish();
+    // Written after the console lines, which the screens may have held back.
+    errorLines = std::move(state.errorLines);
   } catch (const std::bad_alloc&) {
     // Out of memory outside the run (the screens' own allocations): no
     // bulletin has been opened, or the run has already ended.
     vantorel::printExitMessage(OUT_OF_MEMORY);
     code = vantorel::exitStatus(vantorel::ListerExit::OutOfMemory);
   }
-  return finishStandardOutput(code);
+  return finishStandardOutput(code, errorLines);
 }

@@ -14,6 +14,7 @@
 #include "common/files/dos_text.h"
 #include "common/files/file.h"
 #include "common/process/program_exit.h"
+#include "common/process/version.h"
 #include "common/text/cp437.h"
 #include "lister/look_ahead.h"
 
@@ -27,8 +28,26 @@ constexpr std::size_t PENDING_TEXT_BATCH = DosTextWriter::BLOCK_SIZE;
 constexpr std::int64_t WRITEBACK_BATCHES = 4;
 constexpr std::size_t MAX_NODE_ID_CHARS = 3;
 
-[[noreturn]] void unableToOpen(const std::string& name) {
-  std::printf("Unable to open %s\n", consoleText(name).c_str());
+// The fixed console line on standard output; for standard error the host
+// path that was tried with the system's reason, and the variable to set when
+// the path's drive has no mapping.
+[[noreturn]] void unableToOpen(RunState& state, const std::string& name, const std::string& hostPath,
+                               int error) {
+  const std::string shown = consoleText(name);
+  std::printf("Unable to open %s\n", shown.c_str());
+  std::string& lines = state.errorLines;
+  if (name.empty()) {
+    lines += "vantorun: the record names no bulletin\n";
+  } else {
+    lines += "vantorun: " + shown + ": ";
+    if (hostPath != name) lines += consoleText(hostPath) + ": ";
+    lines += std::strerror(error);
+    lines += '\n';
+  }
+  if (const char drive = unmappedDrive(name); drive != '\0') {
+    lines += "vantorun: " + shown + ": drive " + drive + ": is not mapped; set " +
+             driveVariable(drive) + "\n";
+  }
   exitProgram(ListerExit::Failed);
 }
 
@@ -66,7 +85,7 @@ void readConfiguration(RunState& state) {
     case LoadResult::Loaded:
       return;
     case LoadResult::OpenFailed:
-      unableToOpen(state.configName);
+      unableToOpen(state, state.configName, state.configName, errno);
     case LoadResult::ReadFailed:
       std::printf("Unable to read %s: %s\n", state.configName.c_str(), std::strerror(errno));
       exitProgram(ListerExit::Failed);
@@ -78,22 +97,25 @@ void openActivityLog(RunState& state) {
   state.logName = std::string(withoutTrailingBlanks(slotText(state.record.logDir)));
   state.logName += "\\ACTIVITY.";
   state.logName += state.nodeId;
-  state.logFd = openInputFile(resolveDosPath(state.logName));
-  if (state.logFd < 0) unableToOpen(state.logName);
+  const std::string hostPath = resolveDosPath(state.logName);
+  state.logFd = openInputFile(hostPath);
+  if (state.logFd < 0) unableToOpen(state, state.logName, hostPath, errno);
 }
 
 // The bulletin, appended to only for an addOverlay of exactly 'A'.
 void openBulletin(RunState& state) {
   state.bulletinName = std::string(withoutTrailingBlanks(slotText(state.record.bulletinPath)));
-  if (state.bulletinName.empty()) unableToOpen(state.bulletinName);
+  if (state.bulletinName.empty()) unableToOpen(state, state.bulletinName, "", ENOENT);
   const bool append = state.record.addOverlay[0] == 'A';
-  switch (state.bulletin.open(resolveDosPath(state.bulletinName), append)) {
+  const std::string& hostPath = state.bulletinHostPath = resolveDosPath(state.bulletinName);
+  switch (state.bulletin.open(hostPath, append)) {
     case BulletinOpen::Opened:
       break;
     case BulletinOpen::CannotOpen:
       // A lock that could not be taken is named itself.
-      unableToOpen(state.bulletin.failedLockFile().empty() ? state.bulletinName
-                                                           : state.bulletin.failedLockFile());
+      if (const std::string& lock = state.bulletin.failedLockFile(); !lock.empty())
+        unableToOpen(state, lock, lock, state.bulletin.errorNumber());
+      unableToOpen(state, state.bulletinName, hostPath, state.bulletin.errorNumber());
     case BulletinOpen::CannotWrite:
       unableToWrite(state, state.bulletin.errorNumber());
   }
@@ -141,6 +163,7 @@ void takeLine(RunState& state, RunEcho& echo, std::string_view line) {
     case LineKind::CarrierDrop:
       echo.droppedCarrier(slotText(state.caller.dropTime));
       state.pages.addDrop(state.pendingText, state.caller);
+      ++state.dropsListed;
       if (state.pendingText.size() >= PENDING_TEXT_BATCH) passOnText(state);
       break;
     case LineKind::None:
@@ -181,6 +204,20 @@ void closeFiles(RunState& state) {
 }  // namespace
 
 RunState::~RunState() { closeFiles(*this); }
+
+std::string runSummary(const RunState& state) {
+  // A page holds the detail lines between its header and its footer; the
+  // writer begins the next page after the last of them.
+  constexpr std::int64_t dropsPerPage = PAGE_END_LINE - PAGE_HEADER_LINES;
+  const std::int64_t pages = 1 + state.dropsListed / dropsPerPage;
+  const auto counted = [](std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  return "vantorun: node " + consoleText(state.nodeId) + ": " +
+         counted(state.linesRead, "line read", "lines read") + ", " +
+         counted(state.dropsListed, "drop listed", "drops listed") + ", " +
+         counted(pages, "page", "pages") + ", " + consoleText(state.bulletinHostPath) + "\n";
+}
 
 std::string consoleText(std::string_view bytes) {
   std::string text;
@@ -228,10 +265,22 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
 int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
   // The node id, refused before any file is touched when it could not be a
   // file extension; the no-wait option.
-  if (argc < 2 || !usableNodeId(argv[1])) errorExit(ListerExit::Usage);
+  if (argc < 2) errorExit(ListerExit::Usage);
+  const std::string_view first = argv[1];
+  if (first.size() > 1 && first[0] == '-') {
+    usageError("vantorun", "unknown option " + consoleText(first));
+    exitProgram(ListerExit::Usage);
+  }
+  if (!usableNodeId(first)) {
+    usageError("vantorun", "\"" + consoleText(first) +
+                               "\" is not a node id: one to three characters, no / or \\");
+    exitProgram(ListerExit::Usage);
+  }
   try {
     state.nodeId = argv[1];
     state.noWait = argc >= 3 && (std::strcmp(argv[2], "F") == 0 || std::strcmp(argv[2], "f") == 0);
+    // Looked at before the screens may point descriptor 1 elsewhere.
+    const bool outputOnTerminal = ::isatty(STDOUT_FILENO) != 0;
     // The window kit starts before any file is opened.
     screens.startKit();
 
@@ -256,6 +305,8 @@ int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens&
     state.pages.finish(state.pendingText);
     passOnText(state);
     if (!state.bulletin.commit()) unableToWrite(state, state.bulletin.errorNumber());
+    // For the journal of a run from cron or systemd.
+    if (!outputOnTerminal) state.errorLines += runSummary(state);
 
     // The end window and its pause; then the files and windows are closed
     // and the screen restored as startKit() saved it.

@@ -11,8 +11,13 @@
 // <logDir>\ACTIVITY.<node>. A second argument "F" (either case) switches the
 // timed key waits of the screens off.
 //
+// --help (-h) and --version (-V), wherever they stand, print the help or the
+// version instead (main takes them); a first argument that starts with a dash
+// is an unknown option.
+//
 // Exit codes: 0 the bulletin was written; 1 a file that cannot be opened, read
-// or written, or a sign-on line without a speed; 2 no usable node id.
+// or written, or a sign-on line without a speed; 2 no node id (USAGE_TEXT on
+// standard output), or a wrong command line (one line on standard error).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,22 @@ namespace vantorel {
 
 inline constexpr std::string_view USAGE_TEXT =
     "Syntax:  VANTORUN  [nnn] - where nnn is node id to be processed\n\n\t example VANTORUN 001 \n";
+
+inline constexpr std::string_view HELP_TEXT =
+    "usage: vantorun NODE [F]\n"
+    "Writes the bulletin of a node's dropped carriers from its Wildcat activity\n"
+    "log, as the node's record VANTOSET.NODE in the current directory says.\n"
+    "\n"
+    "  NODE           the node id as vantoset wrote it (001, not 1): the\n"
+    "                 extension of VANTOSET.NODE and of <logDir>\\ACTIVITY.NODE\n"
+    "  F              F or f skips the timed key waits of the screens; any\n"
+    "                 other second argument, such as FF, leaves them on\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "A drive X: in the record's paths is the directory VANTOREL_DRIVE_X names.\n"
+    "Exit codes: 0 the bulletin was written; 1 a file could not be opened, read\n"
+    "or written, or a sign-on line had no speed; 2 a wrong command line.\n";
 
 // The two lines the read loop shows while it works, as printf formats.
 inline constexpr const char* SIGN_ON_ECHO = "%s %s Signed on\n";
@@ -66,13 +87,19 @@ struct RunState {
   std::string configName;     // VANTOSET.<node>
   std::string logName;        // logDir without trailing blanks + \ACTIVITY.<node>
   std::string bulletinName;   // bulletinPath without trailing blanks
+  std::string bulletinHostPath;  // where bulletinName leads on this machine
   int logFd = -1;
   BulletinFile bulletin;
   std::string pendingText;    // bulletin text not yet passed to the DosTextWriter
   std::int64_t linesRead = 0;  // pieces of at most 499 characters taken from the log
   std::int64_t batchesPassedOn = 0;  // of pendingText
+  std::int64_t dropsListed = 0;  // detail lines written
   BulletinWriter pages;
   CallerInfo caller{};
+  // Lines for standard error, each ending in a newline: main writes them
+  // once the terminal is given back, after standard output, since a
+  // full-screen session would hide them.
+  std::string errorLines;
 };
 
 // A caller's or the record's text as a console line shows it: each code
@@ -80,6 +107,11 @@ struct RunState {
 // character where the locale has none; each control byte (LF included) and
 // DEL as '?', so that nothing in the text acts on the terminal.
 std::string consoleText(std::string_view bytes);
+
+// The line a run that wrote its bulletin adds to errorLines when standard
+// output is not a terminal (cron, systemd), for the journal: "vantorun: node
+// 001: 12345 lines read, 17 drops listed, 1 page, <bulletin's host path>".
+std::string runSummary(const RunState& state);
 
 // The lister's exit codes.
 enum class ListerExit : int {

@@ -11,6 +11,14 @@ namespace vantorel::editor {
 namespace {
 
 const std::string NO_TERMINAL = "vantoset needs a terminal of at least 80 x 25 to run in\n";
+const std::string HELP =
+    "usage: vantoset\n"
+    "Edits a node's configuration record VANTOSET.<node> in the current\n"
+    "directory: it asks for the node, then shows the record's form. It needs a\n"
+    "terminal of at least 80 x 25.\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n";
 
 TEST(EditorUsage, EachArgumentListPrintsItsTextAndExitCode) {
   struct Case {
@@ -20,10 +28,14 @@ TEST(EditorUsage, EachArgumentListPrintsItsTextAndExitCode) {
   };
   const Case cases[] = {
       {{}, NO_TERMINAL, 1},
-      {{"--help"}, NO_TERMINAL, 1},
-      {{"-x", "y"}, NO_TERMINAL, 1},
-      {{"--version", "extra"}, NO_TERMINAL, 1},
+      {{"word"}, NO_TERMINAL, 1},
+      {{"--help"}, HELP, 0},
+      {{"y", "-h"}, HELP, 0},
+      {{"-x", "y"}, "vantoset: unknown option -x; try 'vantoset --help'\n", 2},
+      {{"--", "-x"}, NO_TERMINAL, 1},
+      {{"--version", "extra"}, "vantoset (Vantorel) 5.0\n", 0},
       {{"--version"}, "vantoset (Vantorel) 5.0\n", 0},
+      {{"-V"}, "vantoset (Vantorel) 5.0\n", 0},
   };
   for (const Case& c : cases) {
     std::string trace;

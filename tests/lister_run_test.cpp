@@ -90,6 +90,13 @@ class ListerRun : public ::testing::Test {
     return names;
   }
 
+  // The line a run that wrote the bulletin adds on standard error when its
+  // standard output is not a terminal.
+  std::string summary(const std::string& node, const std::string& counts,
+                      const std::string& bulletin = BULLETIN) const {
+    return "vantorun: node " + node + ": " + counts + ", " + tree_.file(bulletin) + "\n";
+  }
+
   mode_t modeOf(const std::string& relative) const {
     struct stat info {};
     EXPECT_EQ(stat(tree_.file(relative).c_str(), &info), 0) << relative;
@@ -115,25 +122,43 @@ std::vector<std::string> dropTimes(const std::string& bulletin) {
   return times;
 }
 
-// Without a usable node id the program prints its usage text on standard
-// output, nothing on standard error, touches no file and exits with 2.
+// Without any argument the program prints its usage text on standard
+// output, nothing on standard error, touches no file and exits with 2; a node
+// id that cannot be one is a single line on standard error, also exit 2.
 TEST_F(ListerRun, BadArgumentsPrintTheUsageTextExactly) {
   const std::string usage =
       "\nSyntax:  VANTORUN  [nnn] - where nnn is node id to be processed\n\n"
       "\t example VANTORUN 001 \n\n";
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {""}, {"1234"}, {"12/"}, {"1\\2"}, {"12/", "F"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE("arguments: " + std::to_string(arguments.size()) +
-                 (arguments.empty() ? "" : ", first \"" + arguments[0] + "\""));
+  const auto notANodeId = [](const std::string& id) {
+    return "vantorun: \"" + id +
+           "\" is not a node id: one to three characters, no / or \\; try 'vantorun --help'\n";
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, usage, ""},
+      {{""}, "", notANodeId("")},
+      {{"1234"}, "", notANodeId("1234")},
+      {{"12/"}, "", notANodeId("12/")},
+      {{"1\\2"}, "", notANodeId("1\\2")},
+      {{"12/", "F"}, "", notANodeId("12/")},
+      {{"\x1b[2J"}, "", notANodeId("?[2J")},
+      {{"-x", "F"}, "", "vantorun: unknown option -x; try 'vantorun --help'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("arguments: " + std::to_string(c.arguments.size()) +
+                 (c.arguments.empty() ? "" : ", first \"" + c.arguments[0] + "\""));
     // Standard error goes to a file of its own; standard output alone is
     // what the child result holds.
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>stderr.txt", VANTORUN_PATH};
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
     const ChildResult result = run(shell, {}, "/bin/sh");
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.output, usage);
-    EXPECT_EQ(tree_.read("stderr.txt"), "");
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(tree_.read("stderr.txt"), c.error);
     EXPECT_EQ(entries(), std::set<std::string>{});
   }
 }
@@ -143,16 +168,52 @@ TEST_F(ListerRun, OneDropWritesItsPageAndConsoleLines) {
   tree_.write(BULLETIN, OLD_BULLETIN);
   const ChildResult result = run();
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, CONSOLE);
+  EXPECT_EQ(result.output, CONSOLE + summary("001", "3 lines read, 1 drop listed, 1 page"));
   EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
   EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
+}
+
+// Without a terminal on standard output (cron, systemd) a run that wrote its
+// bulletin ends with one line on standard error for the journal; its page
+// count is the number of pages in the bulletin.
+TEST_F(ListerRun, ARunWithoutATerminalSumsItselfUpOnStandardError) {
+  struct Case {
+    std::string log;
+    std::string counts;
+    int pages;
+  };
+  const Case cases[] = {
+      {dropLines(1), "1 line read, 1 drop listed, 1 page", 1},
+      {dropLines(17), "17 lines read, 17 drops listed, 1 page", 1},
+      {dropLines(18), "18 lines read, 18 drops listed, 2 pages", 2},
+      {dropLines(37) + "14:59 nothing of interest\r\n", "38 lines read, 37 drops listed, 3 pages", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counts);
+    tree_.write(LOG, c.log);
+    // Standard output to a file, standard error to another.
+    const ChildResult result =
+        run({"-c", "exec \"$0\" 001 F >stdout.txt 2>stderr.txt", VANTORUN_PATH}, {}, "/bin/sh");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(tree_.read("stdout.txt"), CONSOLE);
+    EXPECT_EQ(tree_.read("stderr.txt"), summary("001", c.counts));
+    const std::string bulletin = tree_.read(BULLETIN);
+    const std::string footer = toDos(testing::FOOTER);
+    int footers = 0;
+    for (std::size_t at = bulletin.find(footer); at != std::string::npos;
+         at = bulletin.find(footer, at + 1)) {
+      ++footers;
+    }
+    EXPECT_EQ(footers, c.pages);
+  }
 }
 
 TEST_F(ListerRun, EmptyLogGivesOnePageOfEmptyLines) {
   tree_.write(LOG, "");
   const ChildResult result = run({"001"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Argc is 2\nArgv is 001\n");
+  EXPECT_EQ(result.output,
+            "Argc is 2\nArgv is 001\n" + summary("001", "0 lines read, 0 drops listed, 1 page"));
   EXPECT_EQ(tree_.read(BULLETIN),
             toDos(testing::FIRST_HEADER + std::string(18, '\n') + testing::FOOTER));
 }
@@ -180,12 +241,13 @@ TEST_F(ListerRun, OneCharacterNodeIsUsedAsTyped) {
   tree_.write("C/WC30/ACTIVITY.1", JOHN_SMITH_LOG);
   const ChildResult result = run({"1"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output, "Argc is 2\nArgv is 1\n");
+  EXPECT_EQ(result.output,
+            "Argc is 2\nArgv is 1\n" + summary("1", "3 lines read, 1 drop listed, 1 page"));
   // The header shows the record's node id, blank-padded to four.
   EXPECT_NE(tree_.read(BULLETIN).find(" Node    1    \xBA"), std::string::npos);
 }
 
-TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
+TEST_F(ListerRun, UnusableNodeIdIsRefusedAndTouchesNothing) {
   tree_.write(LOG, JOHN_SMITH_LOG);
   tree_.write(BULLETIN, OLD_BULLETIN);
   tree_.write("VANTOSET.a/b", "");
@@ -195,7 +257,11 @@ TEST_F(ListerRun, UnusableNodeIdShowsTheUsageAndTouchesNothing) {
     SCOPED_TRACE("arguments: " + (arguments.empty() ? "(none)" : "\"" + arguments[0] + "\""));
     const ChildResult result = run(arguments);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.output, "\n" + std::string(USAGE_TEXT) + "\n");
+    EXPECT_EQ(result.output,
+              arguments.empty()
+                  ? "\n" + std::string(USAGE_TEXT) + "\n"
+                  : "vantorun: \"" + arguments[0] +
+                        "\" is not a node id: one to three characters, no / or \\; try 'vantorun --help'\n");
     EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
     EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
   }
@@ -214,20 +280,37 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
   testing::setFormField(bulletinIsDirectory.bulletinPath, "C:\\WC30\\DISP", 43);
   ConfigRecord noLog = savedRecord();
   testing::setFormField(noLog.logDir, "C:\\WC31", 43);
+  ConfigRecord unmappedDrive = savedRecord();
+  testing::setFormField(unmappedDrive.logDir, "D:\\WC30", 43);
   const std::string saved = testing::recordBytes(savedRecord());
+  const std::string c = tree_.file("C");
+  const std::string missing = ": No such file or directory\n";
+  // The fixed line on standard output, then on standard error the host path
+  // tried and the reason, and the variable to set for a drive without one.
   const std::vector<Case> cases = {
-      {"no configuration file", "", {"002"}, "Unable to open VANTOSET.002\n"},
-      {"node not written as the editor wrote it", saved, {"1"}, "Unable to open VANTOSET.1\n"},
+      {"no configuration file", "", {"002"},
+       "Unable to open VANTOSET.002\nvantorun: VANTOSET.002" + missing},
+      {"node not written as the editor wrote it", saved, {"1"},
+       "Unable to open VANTOSET.1\nvantorun: VANTOSET.1" + missing},
       {"no activity log", testing::recordBytes(noLog), {"001"},
-       "Unable to open C:\\WC31\\ACTIVITY.001\n"},
+       "Unable to open C:\\WC31\\ACTIVITY.001\n"
+       "vantorun: C:\\WC31\\ACTIVITY.001: " + c + "/WC31/ACTIVITY.001" + missing},
+      {"drive not mapped", testing::recordBytes(unmappedDrive), {"001"},
+       "Unable to open D:\\WC30\\ACTIVITY.001\n"
+       "vantorun: D:\\WC30\\ACTIVITY.001: /WC30/ACTIVITY.001" + missing +
+       "vantorun: D:\\WC30\\ACTIVITY.001: drive D: is not mapped; set VANTOREL_DRIVE_D\n"},
       {"no bulletin directory", testing::recordBytes(noDirectory), {"001"},
-       "Unable to open C:\\WC30\\NODIR\\HELLO9.BBS\n"},
+       "Unable to open C:\\WC30\\NODIR\\HELLO9.BBS\n"
+       "vantorun: C:\\WC30\\NODIR\\HELLO9.BBS: " + c + "/WC30/NODIR/HELLO9.BBS" + missing},
       {"bulletin is a directory", testing::recordBytes(bulletinIsDirectory), {"001"},
-       "Unable to open C:\\WC30\\DISP\n"},
+       "Unable to open C:\\WC30\\DISP\n"
+       "vantorun: C:\\WC30\\DISP: " + c + "/WC30/DISP: Is a directory\n"},
       // An empty record names the log in the root directory.
-      {"empty record", "", {"001"}, "Unable to open \\ACTIVITY.001\n"},
+      {"empty record", "", {"001"},
+       "Unable to open \\ACTIVITY.001\nvantorun: \\ACTIVITY.001: /ACTIVITY.001" + missing},
       // A record that ends after logDir has an empty bulletin name.
-      {"short record", saved.substr(0, 112), {"001"}, "Unable to open \n"},
+      {"short record", saved.substr(0, 112), {"001"},
+       "Unable to open \nvantorun: the record names no bulletin\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -269,7 +352,8 @@ TEST_F(ListerRun, ReadOnlyBulletinCannotBeOpened) {
   options.asUnprivilegedUser = true;
   const ChildResult result = run({"001", "F"}, options, program);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n");
+  EXPECT_EQ(result.output, "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\nvantorun: C:\\WC30\\DISP\\HELLO9.BBS: " +
+                               tree_.file(BULLETIN) + ": Permission denied\n");
   EXPECT_EQ(tree_.read(BULLETIN), OLD_BULLETIN);
 }
 
@@ -331,7 +415,9 @@ TEST_F(ListerRun, OddLogLinesAreReadAsDosTextPieces) {
     tree_.write(LOG, test.log);
     const ChildResult result = run();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output, CONSOLE);
+    EXPECT_EQ(result.output.substr(0, CONSOLE.size() + 20), CONSOLE + "vantorun: node 001: ");
+    EXPECT_TRUE(result.output.ends_with(" listed, 1 page, " + tree_.file(BULLETIN) + "\n"))
+        << result.output;
     EXPECT_EQ(dropTimes(tree_.read(BULLETIN)), test.times);
   }
 }
@@ -383,7 +469,8 @@ TEST_F(ListerRun, ConsoleLinesShowCallersAndRecordsLettersInTheLocalesEncoding) 
        CONSOLE + "Could not figure out 14:40 HANS M\u00fcLLER\u00a2\u00c9 [1] at fast bps on 1, "
                  "01-15-93\n\n"},
       {"a bulletin that cannot be opened", testing::recordBytes(umlautPath), JOHN_SMITH_LOG,
-       "Unable to open C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS\n"},
+       "Unable to open C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS\nvantorun: C:\\WC30\\M\u00fcLL?[2J\\HELLO9.BBS: " +
+           tree_.file("C/WC30/M\u00fcLL?[2J/HELLO9.BBS") + ": No such file or directory\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -514,7 +601,9 @@ TEST_F(ListerRun, StandardOutputThatCannotBeWrittenIsReportedAfterTheBulletin) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(tree_.read("errors"), test.error);
+    // The run's summary, since the bulletin is written, then the lost lines.
+    EXPECT_EQ(tree_.read("errors"),
+              summary("001", "3 lines read, 1 drop listed, 1 page") + test.error);
     EXPECT_EQ(tree_.read(BULLETIN), toDos(testing::JOHN_SMITH_PAGE));
     EXPECT_EQ(entries(), std::set<std::string>{"HELLO9.BBS"});
   }
@@ -586,15 +675,26 @@ TEST_F(ListerRun, RecordCutAtAnyLengthIsReadAsFarAsItReaches) {
                                ? tree.file("C") + "/" + bulletinName.substr(2)
                                : tree.file(bulletinName);
     std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+    // The fixed line, then on standard error the name again with the reason.
+    const auto unableToOpen = [](const std::string& name) {
+      return "Unable to open " + name + "\nvantorun: " + (name.empty() ? "the record" : name);
+    };
     if (logName != "C:\\WC30\\ACTIVITY.001") {
       EXPECT_EQ(result.exitCode, 1);
-      EXPECT_EQ(result.output, "Unable to open " + logName + "\n");
+      EXPECT_EQ(result.output.rfind(unableToOpen(logName), 0), 0u) << result.output;
     } else if (bulletinName.empty() || std::filesystem::is_directory(hostPath)) {
       EXPECT_EQ(result.exitCode, 1);
-      EXPECT_EQ(result.output, "Unable to open " + bulletinName + "\n");
+      EXPECT_EQ(result.output.rfind(unableToOpen(bulletinName), 0), 0u) << result.output;
     } else {
       EXPECT_EQ(result.exitCode, 0);
-      EXPECT_EQ(result.output, "Argc is 3\nArgv is 001\n");
+      // The summary names the bulletin where the run found it.
+      std::string bulletinAt = bulletinName.rfind("C:", 0) == 0
+                                   ? tree.file("C") + bulletinName.substr(2)
+                                   : bulletinName;
+      std::replace(bulletinAt.begin(), bulletinAt.end(), '\\', '/');
+      EXPECT_EQ(result.output,
+                "Argc is 3\nArgv is 001\nvantorun: node 001: 3 lines read, 1 drop listed, 1 page, " +
+                    bulletinAt + "\n");
       const std::string bulletin = tree.read(hostPath.substr(tree.path().size() + 1));
       EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), 24);
       if (length == RECORD_SIZE) {
@@ -646,12 +746,18 @@ TEST_F(ListerRun, InputsAreOpenedWithoutWaiting) {
   };
   const std::vector<Case> cases = {
       {"the record is a FIFO nobody writes", "VANTOSET.001", true, 1,
-       "Unable to open VANTOSET.001\n"},
-      {"the record is a device", "VANTOSET.001", false, 1, "Unable to open VANTOSET.001\n"},
-      {"the log is a FIFO nobody writes", LOG, true, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
-      {"the log is a device", LOG, false, 1, "Unable to open C:\\WC30\\ACTIVITY.001\n"},
+       "Unable to open VANTOSET.001\nvantorun: VANTOSET.001: Connection timed out\n"},
+      {"the record is a device", "VANTOSET.001", false, 1,
+       "Unable to open VANTOSET.001\nvantorun: VANTOSET.001: Invalid argument\n"},
+      {"the log is a FIFO nobody writes", LOG, true, 1,
+       "Unable to open C:\\WC30\\ACTIVITY.001\nvantorun: C:\\WC30\\ACTIVITY.001: " + tree_.file(LOG) +
+           ": Connection timed out\n"},
+      {"the log is a device", LOG, false, 1,
+       "Unable to open C:\\WC30\\ACTIVITY.001\nvantorun: C:\\WC30\\ACTIVITY.001: " + tree_.file(LOG) +
+           ": Invalid argument\n"},
       {"the bulletin is a FIFO nobody reads", BULLETIN, true, 1,
-       "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\n"},
+       "Unable to open C:\\WC30\\DISP\\HELLO9.BBS\nvantorun: C:\\WC30\\DISP\\HELLO9.BBS: " +
+           tree_.file(BULLETIN) + ": No such device or address\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

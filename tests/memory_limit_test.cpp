@@ -186,7 +186,9 @@ TEST_F(MemoryLimit, ListerEndsWithItsResultOrItsMessageUnderEveryLimit) {
   sweep(
       tree_, VANTORUN_PATH, {"001", "F"},
       [&](const LimitedRun& run) {
-        return run.exitCode == 0 && run.output == "Argc is 3\nArgv is 001\n" &&
+        return run.exitCode == 0 &&
+               run.output == "Argc is 3\nArgv is 001\nvantorun: node 001: 3 lines read, 1 drop "
+                             "listed, 1 page, " + tree_.file(bulletin) + "\n" &&
                tree_.read(bulletin) == testing::toDos(testing::JOHN_SMITH_PAGE);
       },
       [&] { tree_.write(bulletin, old); },

@@ -44,17 +44,18 @@ TEST(ViewerTest, AWrongCommandLineGetsTheUsageTextAndExitCode2) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "vantoview: no FILE given\n"},
-      {{"--ansi"}, "vantoview: no FILE given\n"},
-      {{"--pdf", "HELLO9.BBS"}, "vantoview: unknown option --pdf\n"},
-      {{"HELLO9.BBS", "-x"}, "vantoview: unknown option -x\n"},
-      {{"--ansi", "--html", "HELLO9.BBS"}, "vantoview: only one of --ansi, --utf8 and --html may be given\n"},
-      {{"HELLO9.BBS", "OTHER.BBS"}, "vantoview: only one FILE may be given\n"},
+      {{}, "vantoview: no FILE given; try 'vantoview --help'\n"},
+      {{"--ansi"}, "vantoview: no FILE given; try 'vantoview --help'\n"},
+      {{"--pdf", "HELLO9.BBS"}, "vantoview: unknown option --pdf; try 'vantoview --help'\n"},
+      {{"HELLO9.BBS", "-x"}, "vantoview: unknown option -x; try 'vantoview --help'\n"},
+      {{"--ansi", "--html", "HELLO9.BBS"}, "vantoview: only one of --ansi, --utf8 and --html may be given; try 'vantoview --help'\n"},
+      {{"HELLO9.BBS", "OTHER.BBS"}, "vantoview: only one FILE may be given; try 'vantoview --help'\n"},
   };
   for (const Case& c : cases) {
     const ChildResult result = view(c.arguments, dir);
     EXPECT_EQ(result.exitCode, EXIT_USAGE) << c.message;
-    EXPECT_EQ(result.output, std::string(c.message) + std::string(USAGE_TEXT));
+    // One line on standard error, not the whole usage text.
+    EXPECT_EQ(result.output, c.message);
   }
   // The same option twice is no contradiction.
   EXPECT_EQ(view({"--utf8", "--utf8", "HELLO9.BBS"}, dir).exitCode, EXIT_OK);
@@ -62,21 +63,48 @@ TEST(ViewerTest, AWrongCommandLineGetsTheUsageTextAndExitCode2) {
 
 TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
   testing::TempDir dir;
-  const ChildResult result = view({"--pdf"}, dir);
-  EXPECT_EQ(result.exitCode, 2);
+  const ChildResult result = view({"--help"}, dir);
+  EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            "vantoview: unknown option --pdf\n"
             "usage: vantoview [--ansi | --utf8 | --html] FILE\n"
             "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
             "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
+            "A FILE of - reads standard input.\n"
             "\n"
-            "  (no format)  page through FILE in the terminal (Space, b, arrows, q);\n"
-            "               when the output is not a terminal, write the --utf8 form\n"
-            "  --ansi       ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
-            "  --utf8       the same with UTF-8 text\n"
-            "  --html       one self-contained HTML page\n"
-            "  --help       show this text\n"
-            "  --version    show the version\n");
+            "  (no format)    page through FILE in the terminal (Space, b, arrows, q);\n"
+            "                 when the output is not a terminal, write the --utf8 form\n"
+            "  --ansi         ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
+            "  --utf8         the same with UTF-8 text\n"
+            "  --html         one self-contained HTML page\n"
+            "  -h, --help     show this text\n"
+            "  -V, --version  show the version\n");
+}
+
+TEST(ViewerTest, ADashReadsStandardInput) {
+  testing::TempDir dir;
+  dir.write("HELLO9.BBS", "@1E@Hello\r\n@07@caller\r\n");
+  for (const char* format : {"--ansi", "--utf8", "--html"}) {
+    SCOPED_TRACE(format);
+    const ChildResult fromFile = view({format, "HELLO9.BBS"}, dir);
+    ASSERT_EQ(fromFile.exitCode, EXIT_OK);
+    // Standard input from the file, and from a pipe that cannot seek.
+    for (const char* script : {"exec \"$0\" \"$1\" - <HELLO9.BBS",
+                               "cat HELLO9.BBS | \"$0\" \"$1\" -"}) {
+      const ChildResult fromInput = view({"-c", script, VANTOVIEW_PATH, format}, dir, false, "/bin/sh");
+      EXPECT_EQ(fromInput.exitCode, EXIT_OK) << script;
+      if (std::string(format) == "--html") {
+        // The page's title names standard input instead of the file.
+        EXPECT_NE(fromInput.output.find("standard input"), std::string::npos) << script;
+      } else {
+        EXPECT_EQ(fromInput.output, fromFile.output) << script;
+      }
+    }
+  }
+  // A file named "-" is read as ./-.
+  dir.write("-", "x");
+  const ChildResult dashFile = view({"--utf8", "./-"}, dir);
+  EXPECT_EQ(dashFile.exitCode, EXIT_OK);
+  EXPECT_NE(dashFile.output.find('x'), std::string::npos);
 }
 
 TEST(ViewerTest, DevicesAreRefusedAtOnce) {

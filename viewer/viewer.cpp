@@ -14,6 +14,7 @@
 
 #include "common/files/file.h"
 #include "common/kit/kit.h"
+#include "common/process/version.h"
 #include "common/text/ascii.h"
 #include "viewer/ansi_text.h"
 #include "viewer/html_page.h"
@@ -208,6 +209,8 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
         if (!setFormat(Format::Html)) return std::nullopt;
       } else if (arg == "--help" || arg == "-h") {
         command.help = true;
+      } else if (arg == "--version" || arg == "-V") {
+        command.version = true;
       } else {
         error = "unknown option " + std::string(arg);
         return std::nullopt;
@@ -221,7 +224,7 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
     command.input = std::string(arg);
     inputGiven = true;
   }
-  if (command.help) return command;
+  if (command.help || command.version) return command;
   if (!inputGiven || command.input.empty()) {
     error = "no FILE given";
     return std::nullopt;
@@ -232,34 +235,45 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
 namespace {
 
 int runCommandLine(int argc, const char* const* argv, kit::TerminalPort& terminal) {
+  // Asked for before anything else, wherever it stands.
+  switch (infoRequest(argc, argv)) {
+    case InfoRequest::Help:
+      return printHelp(PROGRAM, USAGE_TEXT);
+    case InfoRequest::Version:
+      return printVersion(PROGRAM);
+    case InfoRequest::None:
+      break;
+  }
   std::string error;
   const std::optional<Command> parsed = parseCommandLine(argc, argv, error);
-  if (!parsed) {
-    complain(error);
-    std::fputs(USAGE_TEXT.data(), stderr);
-    return EXIT_USAGE;
-  }
-  const Command& command = *parsed;
-  if (command.help) {
-    std::fputs(USAGE_TEXT.data(), stdout);
-    return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_FILE_FAILED;
-  }
+  if (!parsed) return usageError(PROGRAM, error);
+  Command command = *parsed;
+  if (command.help) return printHelp(PROGRAM, USAGE_TEXT);
+  if (command.version) return printVersion(PROGRAM);
 
-  const UniqueFd input(openInputFile(command.input));
-  if (!input) {
-    complain("cannot open " + command.input + ": " + reasonOf(errno));
-    return EXIT_FILE_FAILED;
+  // Standard input is read as it is, not opened (nor closed) here.
+  const bool fromStandardInput = command.input == STANDARD_INPUT;
+  UniqueFd opened;
+  if (fromStandardInput) {
+    command.input = "standard input";
+  } else {
+    opened = UniqueFd(openInputFile(command.input));
+    if (!opened) {
+      complain("cannot open " + command.input + ": " + reasonOf(errno));
+      return EXIT_FILE_FAILED;
+    }
   }
+  const int input = fromStandardInput ? STDIN_FILENO : opened.get();
 
   Format format = command.format;
   if (format == Format::Shown) {
     if (::isatty(STDOUT_FILENO)) {
-      const int exitCode = pageFile(terminal, input.get(), command.input);
-      return exitCode >= 0 ? exitCode : writePlain(command, input.get());
+      const int exitCode = pageFile(terminal, input, command.input);
+      return exitCode >= 0 ? exitCode : writePlain(command, input);
     }
     format = Format::Utf8;
   }
-  return writeFormat(format, command, input.get());
+  return writeFormat(format, command, input);
 }
 
 }  // namespace

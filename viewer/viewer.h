@@ -8,8 +8,12 @@
 // plain text in the locale's character set (plain_text.h). Output goes to
 // standard output.
 //
+// FILE "-" is standard input. --help (-h) and --version (-V) are taken
+// wherever they stand before a "--".
+//
 // Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
-// output could not be written; 2 a wrong command line (the usage text); 3 no
+// output could not be written; 2 a wrong command line (one line saying what
+// is wrong, on standard error); 3 no
 // memory ("vantoview: Memory allocation error", the terminal given back
 // first).
 //
@@ -40,14 +44,18 @@ inline constexpr std::string_view USAGE_TEXT =
     "usage: vantoview [--ansi | --utf8 | --html] FILE\n"
     "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
     "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
+    "A FILE of - reads standard input.\n"
     "\n"
-    "  (no format)  page through FILE in the terminal (Space, b, arrows, q);\n"
-    "               when the output is not a terminal, write the --utf8 form\n"
-    "  --ansi       ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
-    "  --utf8       the same with UTF-8 text\n"
-    "  --html       one self-contained HTML page\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n";
+    "  (no format)    page through FILE in the terminal (Space, b, arrows, q);\n"
+    "                 when the output is not a terminal, write the --utf8 form\n"
+    "  --ansi         ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
+    "  --utf8         the same with UTF-8 text\n"
+    "  --html         one self-contained HTML page\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n";
+
+// The FILE that stands for standard input.
+inline constexpr std::string_view STANDARD_INPUT = "-";
 
 enum class Format { Shown, Ansi, Utf8, Html };
 
@@ -55,6 +63,7 @@ struct Command {
   Format format = Format::Shown;
   std::string input;
   bool help = false;
+  bool version = false;
 };
 
 // Writes the display file read from input in one of the streamed formats

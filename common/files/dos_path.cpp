@@ -49,17 +49,35 @@ std::string matchEntry(const std::string& directory, const std::string& name) {
   return best;
 }
 
+bool hasDriveLetter(std::string_view dosPath) {
+  return dosPath.size() >= 2 && dosPath[1] == ':' && toUpper(dosPath[0]) >= 'A' &&
+         toUpper(dosPath[0]) <= 'Z';
+}
+
+// The directory VANTOREL_DRIVE_X names, or nullptr when it is unset or empty.
+const char* driveMount(char letter) {
+  const char* mount = std::getenv(driveVariable(letter).c_str());
+  return mount == nullptr || *mount == '\0' ? nullptr : mount;
+}
+
 // The host directory that stands for a DOS drive.
 std::string driveRoot(char letter) {
-  const std::string variable = std::string("VANTOREL_DRIVE_") + toUpper(letter);
-  const char* mount = std::getenv(variable.c_str());
-  if (mount == nullptr || *mount == '\0') return "/";
+  const char* mount = driveMount(letter);
+  if (mount == nullptr) return "/";
   std::string root = mount;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }
 
 }  // namespace
+
+std::string driveVariable(char letter) { return std::string("VANTOREL_DRIVE_") + toUpper(letter); }
+
+char unmappedDrive(std::string_view dosPath) {
+  dosPath = dosPath.substr(0, dosPath.find('\0'));
+  if (!hasDriveLetter(dosPath) || driveMount(dosPath[0]) != nullptr) return '\0';
+  return toUpper(dosPath[0]);
+}
 
 std::string resolveDosPath(std::string_view dosPath) {
   // DOS sees the text only up to a NUL.
@@ -69,8 +87,7 @@ std::string resolveDosPath(std::string_view dosPath) {
   // current directory (an empty base, so that the result stays relative).
   std::string base;
   bool rooted = false;  // ".." cannot climb above base
-  const bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':' &&
-                        toUpper(dosPath[0]) >= 'A' && toUpper(dosPath[0]) <= 'Z';
+  const bool hasDrive = hasDriveLetter(dosPath);
   if (hasDrive) {
     base = driveRoot(dosPath[0]);
     dosPath.remove_prefix(2);

@@ -35,4 +35,12 @@ namespace vantorel {
 
 std::string resolveDosPath(std::string_view dosPath);
 
+// The drive letter, in upper case, of a path that starts with a drive whose
+// VANTOREL_DRIVE_X is unset or empty (so that it stands for "/"); '\0' when
+// the path has no drive letter or its drive is mapped.
+char unmappedDrive(std::string_view dosPath);
+
+// "VANTOREL_DRIVE_" and the letter in upper case.
+std::string driveVariable(char letter);
+
 }  // namespace vantorel

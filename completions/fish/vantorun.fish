@@ -1,4 +1,4 @@
-# fish completion for vantorun:  vantorun NODE [F]  |  vantorun --version
+# fish completion for vantorun:  vantorun NODE [F]  |  vantorun --help  |  vantorun --version
 # The node ids are those of the VANTOSET.<node> records in the current
 # directory, where vantorun reads them; F turns the timed key waits off.
 
@@ -20,7 +20,8 @@ function __vantorun_words_before
 end
 
 complete -c vantorun -f
+complete -c vantorun -n 'test (__vantorun_words_before) -eq 1' -l help -d 'Show the help'
 complete -c vantorun -n 'test (__vantorun_words_before) -eq 1' -l version -d 'Show the version'
 complete -c vantorun -n 'test (__vantorun_words_before) -eq 1' -a '(__vantorun_nodes)' -d 'Node'
-complete -c vantorun -n 'test (__vantorun_words_before) -eq 2; and not __fish_seen_argument -l version' \
+complete -c vantorun -n 'test (__vantorun_words_before) -eq 2; and not __fish_seen_argument -l version -l help' \
     -a F -d 'No timed key waits'

@@ -164,7 +164,9 @@ TEST_F(EditorOnATerminal, TheListerReadsTheFileTheEditorWrote) {
                                         quoted(kVantorun) + " 001 F </dev/null 2>&1",
                                     &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(console, "Argc is 3\nArgv is 001\n");
+  // Without a terminal the run's summary follows on standard error.
+  EXPECT_EQ(console, "Argc is 3\nArgv is 001\nvantorun: node 001: 3 lines read, 1 drop listed, 1 page, " +
+                         (pane->dir() / "C/WC30/DISP/HELLO9.BBS").string() + "\n");
   // A for add: the page goes after what the file held, which was nothing.
   EXPECT_EQ(pane->file("C/WC30/DISP/HELLO9.BBS"),
             testing::toDos(testing::FIRST_HEADER + testing::JOHN_SMITH_LINE +

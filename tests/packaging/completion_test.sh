@@ -81,12 +81,13 @@ fi
 # show directories as they list them.
 cases='vantorun |001 002|=|=
 vantorun 0|001 002|=|=
-vantorun -|--version|=|=
+vantorun -|--help --version|=|=
+vantorun --help |-|=|=
 vantorun 001 |F|=|=
 vantorun --version |-|=|=
 vantorun 001 F |-|=|=
-vantoset |--version|-|-
-vantoset -|--version|=|=
+vantoset |--help --version|-|-
+vantoset -|--help --version|=|=
 vantoset x |-|=|=
 vantoview -|-- --ansi --help --html --utf8 --version|--ansi --help --html --utf8 --version -h|--ansi --help --html --utf8 --version -h
 vantoview --u|--utf8|=|=
