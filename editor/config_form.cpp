@@ -110,18 +110,28 @@ int checkLastName(EditorState& state, std::string_view text) {
   return rejectBlank(state, text, "SysOp Last Name Required");
 }
 
+// A path's error box, with F1 on it explaining the drive map; the field's own
+// help comes back afterwards.
+int rejectPath(EditorState& state, std::string_view message) {
+  const int fieldHelp = state.kit.helpCategory();
+  state.kit.setHelpCategory(DRIVE_LETTERS_HELP);
+  rejectWithCursorHidden(state, message);
+  state.kit.setHelpCategory(fieldHelp);
+  return 1;
+}
+
 int checkLogDir(EditorState& state, std::string_view text) {
-  if (hasDot(text)) return rejectWithCursorHidden(state, PATH_INVALID);
+  if (hasDot(text)) return rejectPath(state, PATH_INVALID);
   if (isBlank(text)) return rejectWithCursorHidden(state, LOG_DIR_REQUIRED);
-  if (!exists(resolveDosPath(text))) return rejectWithCursorHidden(state, PATH_INVALID);
+  if (!exists(resolveDosPath(text))) return rejectPath(state, PATH_INVALID);
   return 0;
 }
 
 int checkBulletinPath(EditorState& state, std::string_view text) {
-  if (!hasDot(text)) return rejectWithCursorHidden(state, PATH_INVALID);
+  if (!hasDot(text)) return rejectPath(state, PATH_INVALID);
   const std::string path = resolveDosPath(text);
-  if (!openableForReading(path)) return rejectWithCursorHidden(state, FILE_NAME_MISSING);
-  if (!exists(path)) return rejectWithCursorHidden(state, PATH_INVALID);
+  if (!openableForReading(path)) return rejectPath(state, FILE_NAME_MISSING);
+  if (!exists(path)) return rejectPath(state, PATH_INVALID);
   return 0;
 }
 

@@ -35,6 +35,9 @@ inline constexpr int DETAIL3_CODE_HELP = 11;
 inline constexpr int SYSOP_CODE_HELP = 12;
 inline constexpr int HEADING_CODE_HELP = 13;
 inline constexpr int ADD_OVERLAY_HELP = 14;
+// What F1 shows on a path field's error box: how drive letters map to
+// directories, the usual reason a path that exists on DOS is not found.
+inline constexpr int DRIVE_LETTERS_HELP = 18;
 
 // Where the help file is looked for, in order: the current directory, in any
 // letter case, then the installation's data directory.

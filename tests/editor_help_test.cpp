@@ -34,9 +34,9 @@ std::string padded(std::string text) {
 }
 
 // A help file whose category n reads "Category n.".
-std::string numberedHelpFile() {
+std::string numberedHelpFile(int last = 14) {
   std::vector<testing::FixtureCategory> categories;
-  for (int n = 1; n <= 14; ++n) {
+  for (int n = 1; n <= last; ++n) {
     const std::string text = "Category " + std::to_string(n) + ".";
     categories.push_back({n, "Name " + std::to_string(n), testing::helpLines({text, "*E"})});
   }
@@ -68,6 +68,41 @@ TEST(EditorHelp, F1InEachPlaceShowsItsCategoryInTheHelpColours) {
     EXPECT_EQ(attrText(seen[i], 3, 8, 64), std::string(64, static_cast<char>(HELP_WINDOW_ATTR)));
     EXPECT_EQ(attrText(seen[i], 4, 9, 2), std::string(2, static_cast<char>(HELP_TEXT_ATTR)));
     EXPECT_EQ(attrText(seen[i], 22, 10, 64), std::string(64, '\x08'));  // addShadow's
+  }
+}
+
+// A path that is not found is most often a drive letter without its
+// directory: F1 on the path fields' error box explains the drive map, and the
+// field's own help comes back after it.
+TEST(EditorHelp, F1OnAPathsErrorBoxExplainsDriveLetters) {
+  struct Case {
+    const char* field;
+    int downs;
+    const char* typed;
+    int fieldHelp;
+  } const cases[] = {
+      {"log directory with a dot", 3, "X.Y", LOG_DIR_HELP},
+      {"log directory that does not exist", 3, "Q:\\NOWHERE", LOG_DIR_HELP},
+      {"bulletin path without a file name", 4, "Q", BULLETIN_PATH_HELP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    testing::EditorRun run;
+    run.tree().write("VANTOSET.HLP", numberedHelpFile(DRIVE_LETTERS_HELP));
+    std::vector<kit::Screen> seen;
+    run.kit().addHotKey(PROBE, [&] { seen.push_back(run.kit().screen()); });
+    kit::MemoryPort& port = run.port();
+    port.type("1").key(ENTER);
+    for (int i = 0; i < c.downs; ++i) port.key(DOWN);
+    // Typed over the default; the error box drops keys typed ahead of it.
+    port.type(c.typed).key(ENTER).wait(1);
+    port.keys({F1, PROBE, ESC, kit::asciiKey(' ')});        // its help, then close it
+    port.keys({F1, PROBE, ESC, ESC});                       // the field's help
+    ASSERT_EQ(run.run(), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(firstHelpRow(seen[0]),
+              padded("Category " + std::to_string(DRIVE_LETTERS_HELP) + "."));
+    EXPECT_EQ(firstHelpRow(seen[1]), padded("Category " + std::to_string(c.fieldHelp) + "."));
   }
 }
 
