@@ -24,7 +24,14 @@ compadd() {
   (( \$#hits )) && print -rl -- '<match>'\${^hits}
   builtin compadd "\$@"
 }
-bindkey '^I' complete-word
+# Tab completes, then prints a marker: the driver waits for it before it
+# types anything more, so no key is pending while the completion runs.
+complete-and-mark() {
+  zle complete-word
+  print -rn -- '<comp''leted>'
+}
+zle -N complete-and-mark
+bindkey '^I' complete-and-mark
 INIT
 # The lines typed stay short, so that the terminal does not wrap them; the
 # markers waited for are printed, and their echo differs from them.
@@ -32,7 +39,8 @@ zpty shell env COMPLETE_INIT=$init zsh -f -i
 zpty -w shell "source \$COMPLETE_INIT; print -r -- '<rea''dy>'"
 zpty -r shell out '*<ready>*' || exit 4
 zpty -n -w shell "$line"$'\t'
+zpty -r shell completed '*<completed>*' || exit 4
 zpty -w shell $'\C-u'"print -r -- '<do''ne>'"
 zpty -r shell out '*<done>*' || exit 4
 zpty -d shell
-print -r -- "$out" | tr -d '\r' | sed -n 's/.*<match>//p'
+print -r -- "$completed" | tr -d '\r' | sed -n 's/.*<match>//p'
