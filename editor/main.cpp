@@ -32,14 +32,8 @@ constexpr std::string_view HELP_TEXT =
 // option it does not know is refused. Returns the exit code of a command line
 // that ends the program here, or -1 to run the editor.
 int takeCommandLine(int argc, char** argv) {
-  switch (vantorel::infoRequest(argc, argv)) {
-    case vantorel::InfoRequest::Help:
-      return vantorel::printHelp(PROGRAM, HELP_TEXT);
-    case vantorel::InfoRequest::Version:
-      return vantorel::printVersion(PROGRAM);
-    case vantorel::InfoRequest::None:
-      break;
-  }
+  if (const auto answered = vantorel::answerInfoRequest(argc, argv, PROGRAM, HELP_TEXT))
+    return *answered;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;

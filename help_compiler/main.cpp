@@ -71,14 +71,8 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (vantorel::infoRequest(argc, argv)) {
-    case vantorel::InfoRequest::Help:
-      return vantorel::printHelp(PROGRAM, HELP_TEXT);
-    case vantorel::InfoRequest::Version:
-      return vantorel::printVersion(PROGRAM);
-    case vantorel::InfoRequest::None:
-      break;
-  }
+  if (const auto answered = vantorel::answerInfoRequest(argc, argv, PROGRAM, HELP_TEXT))
+    return *answered;
   // A leading "--" lets the names start with a dash; without it such a
   // word is an unknown option.
   const bool optionsEnded = argc > 1 && std::strcmp(argv[1], "--") == 0;

@@ -50,14 +50,8 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that no record or bulletin descriptor gets
   // the number of a closed standard stream.
   vantorel::openMissingStandardStreams();
-  switch (vantorel::infoRequest(argc, argv)) {
-    case vantorel::InfoRequest::Help:
-      return vantorel::printHelp("vantorun", vantorel::HELP_TEXT);
-    case vantorel::InfoRequest::Version:
-      return vantorel::printVersion("vantorun");
-    case vantorel::InfoRequest::None:
-      break;
-  }
+  if (const auto answered = vantorel::answerInfoRequest(argc, argv, "vantorun", vantorel::HELP_TEXT))
+    return *answered;
   // Console lines show a caller's and the record's letters in the locale's
   // encoding; only the character type is taken, numbers stay as they are.
   std::setlocale(LC_CTYPE, "");

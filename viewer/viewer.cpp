@@ -236,14 +236,7 @@ namespace {
 
 int runCommandLine(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   // Asked for before anything else, wherever it stands.
-  switch (infoRequest(argc, argv)) {
-    case InfoRequest::Help:
-      return printHelp(PROGRAM, USAGE_TEXT);
-    case InfoRequest::Version:
-      return printVersion(PROGRAM);
-    case InfoRequest::None:
-      break;
-  }
+  if (const auto answered = answerInfoRequest(argc, argv, PROGRAM, USAGE_TEXT)) return *answered;
   std::string error;
   const std::optional<Command> parsed = parseCommandLine(argc, argv, error);
   if (!parsed) return usageError(PROGRAM, error);

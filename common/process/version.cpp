@@ -57,4 +57,17 @@ int usageError(std::string_view program, std::string_view what) {
   return USAGE_EXIT_CODE;
 }
 
+std::optional<int> answerInfoRequest(int argc, const char* const* argv, std::string_view program,
+                                     std::string_view helpText) {
+  switch (infoRequest(argc, argv)) {
+    case InfoRequest::Help:
+      return printHelp(program, helpText);
+    case InfoRequest::Version:
+      return printVersion(program);
+    case InfoRequest::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace vantorel

@@ -7,6 +7,7 @@
 // that cannot be written is reported on standard error.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace vantorel {
@@ -28,6 +29,11 @@ int printVersion(std::string_view program);
 // Prints text on standard output. Returns 0, or 1 (with a message on
 // standard error) when it could not be written.
 int printHelp(std::string_view program, std::string_view text);
+
+// Answers --help (with helpText) or --version when the command line asks for
+// either, and returns the exit status; nullopt when it asks for neither.
+std::optional<int> answerInfoRequest(int argc, const char* const* argv, std::string_view program,
+                                     std::string_view helpText);
 
 // The exit code of a wrong command line.
 inline constexpr int USAGE_EXIT_CODE = 2;
