@@ -73,6 +73,8 @@ VANTOREL_ALWAYS_INLINE bool startsWithAt(std::string_view line, std::size_t pos,
 // taking needs (the first "00 " after the time, the first "[" and the last
 // comma) or, for a line with its "*" at position 6, the connect-details
 // words, found like the others by their first two letters.
+// Measured with the look-ahead: without the two the realistic 1M-line log
+// takes 2.3 x the time of grep -c instead of 1.28 x (paired runs).
 
 // What the pass found. Places count from the line's start.
 struct LineFacts {
