@@ -149,7 +149,7 @@ void errorExit(EditorState& state, ExitCode code) {
       text = state.kit.lastErrorText();
       break;
     case ExitCode::NoScreenMemory:
-      text = "Memory allocation error";
+      text = OUT_OF_MEMORY_MESSAGE;
       break;
     case ExitCode::SaveFailed:
       text = "Write Error";

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::string_view OUT_OF_MEMORY = "Memory allocation error";
 constexpr std::string_view PROGRAM = "vantoset";
 
 constexpr std::string_view HELP_TEXT =
@@ -44,7 +43,7 @@ int takeCommandLine(int argc, char** argv) {
 }
 
 int outOfMemory() {
-  vantorel::printExitMessage(OUT_OF_MEMORY);
+  vantorel::printExitMessage(vantorel::OUT_OF_MEMORY_MESSAGE);
   std::fflush(stdout);
   return vantorel::exitStatus(vantorel::editor::ExitCode::NoScreenMemory);
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr std::string_view OUT_OF_MEMORY = "Memory allocation error";
 
 // Writes out standard output, then the run's lines for standard error.
 // Console lines that could not be written (a full disk, a reader that has
@@ -44,7 +43,7 @@ int main(int argc, char** argv) {
   // Memory for reporting that memory ran out, before anything else is
   // allocated; without it not even the message can be shown.
   if (!vantorel::keepMemoryReserve()) {
-    vantorel::printExitMessage(OUT_OF_MEMORY);
+    vantorel::printExitMessage(vantorel::OUT_OF_MEMORY_MESSAGE);
     return finishStandardOutput(vantorel::exitStatus(vantorel::ListerExit::OutOfMemory));
   }
   // Before any file is opened, so that no record or bulletin descriptor gets
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Out of memory outside the run (the screens' own allocations): no
     // bulletin has been opened, or the run has already ended.
-    vantorel::printExitMessage(OUT_OF_MEMORY);
+    vantorel::printExitMessage(vantorel::OUT_OF_MEMORY_MESSAGE);
     code = vantorel::exitStatus(vantorel::ListerExit::OutOfMemory);
   }
   return finishStandardOutput(code, errorLines);

@@ -256,7 +256,7 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
       message = USAGE_TEXT;
       break;
     case ListerExit::OutOfMemory:
-      message = "Memory allocation error";
+      message = OUT_OF_MEMORY_MESSAGE;
       break;
   }
   exitWithMessage(code, message);

@@ -14,6 +14,7 @@
 
 #include "common/files/file.h"
 #include "common/kit/kit.h"
+#include "common/process/program_exit.h"
 #include "common/process/version.h"
 #include "common/text/ascii.h"
 #include "viewer/ansi_text.h"
@@ -27,7 +28,6 @@ namespace vantorel::viewer {
 namespace {
 
 constexpr std::string_view PROGRAM = "vantoview";
-constexpr std::string_view MEMORY_MESSAGE = "Memory allocation error";
 
 // Takes a view so that the message of no memory needs no allocation. A
 // message is a line: its size fits an int.
@@ -137,7 +137,7 @@ int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
     Pager pager(std::move(pages), baseName(name));
     runPager(kit, pager);
   } catch (const std::bad_alloc&) {
-    return fail(MEMORY_MESSAGE, EXIT_NO_MEMORY);
+    return fail(OUT_OF_MEMORY_MESSAGE, EXIT_NO_MEMORY);
   }
   kit.endSession(kit::EndMode::Restore);
   return EXIT_OK;
@@ -152,7 +152,7 @@ int pageFile(kit::TerminalPort& port, int input, const std::string& name) {
     return pageOnKit(kit, input, name);
   } catch (const std::bad_alloc&) {
     // Before the session began: the terminal is as it was.
-    complain(MEMORY_MESSAGE);
+    complain(OUT_OF_MEMORY_MESSAGE);
     return EXIT_NO_MEMORY;
   }
 }
@@ -275,7 +275,7 @@ int runViewer(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   try {
     return runCommandLine(argc, argv, terminal);
   } catch (const std::bad_alloc&) {
-    complain(MEMORY_MESSAGE);
+    complain(OUT_OF_MEMORY_MESSAGE);
     return EXIT_NO_MEMORY;
   }
 }

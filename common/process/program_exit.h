@@ -16,6 +16,9 @@
 
 namespace vantorel {
 
+// What every program prints when an allocation fails.
+inline constexpr std::string_view OUT_OF_MEMORY_MESSAGE = "Memory allocation error";
+
 // The exit status a program ends with.
 struct ProgramExit {
   int code;
