@@ -89,12 +89,13 @@ constexpr int HELP_LEFT = (kit::SCREEN_COLS - HELP_WIDTH - 2) / 2;
 
 Pager::Pager(std::unique_ptr<PageSource> pages, std::string_view name)
     : pages_(pageCountOf(pages) > 0 ? std::move(pages)
-                                     : std::make_unique<PagesInMemory>(std::vector<Page>(1))),
+                                    : std::make_unique<PagesInMemory>(std::vector<Page>(1))),
       name_(cellsOfName(name)) {}
 
 void Pager::setTitle(std::string_view cp437Title) {
   const std::size_t end = cp437Title.find_last_not_of(std::string_view(" \0", 2));
-  title_ = end == std::string_view::npos ? std::string() : std::string(cp437Title.substr(0, end + 1));
+  title_ =
+      end == std::string_view::npos ? std::string() : std::string(cp437Title.substr(0, end + 1));
 }
 
 int Pager::lastTop(int page) const {
@@ -234,8 +235,10 @@ void Pager::searchKey(kit::KeyCode code) {
   if (byte == ESC_BYTE) {
     mode_ = Mode::View;
   } else if (byte == BACKSPACE_BYTE) {
-    if (entry_.empty()) mode_ = Mode::View;
-    else entry_.pop_back();
+    if (entry_.empty())
+      mode_ = Mode::View;
+    else
+      entry_.pop_back();
   } else if (byte == '\r') {
     mode_ = Mode::View;
     // Enter on nothing searches again for the last text.
@@ -337,16 +340,21 @@ std::string Pager::statusText(const Page& page) const {
 void Pager::drawHelp(kit::Screen& screen) const {
   const int bottom = HELP_TOP + HELP_HEIGHT + 1;
   const int right = HELP_LEFT + HELP_WIDTH + 1;
-  const auto put = [&](int row, int col, std::uint8_t ch) { screen.at(row, col) = kit::Cell{ch, HELP_ATTR}; };
+  const auto put = [&](int row, int col, std::uint8_t ch) {
+    screen.at(row, col) = kit::Cell{ch, HELP_ATTR};
+  };
+  // The double border's glyphs: corners and rules, in the kit's order.
+  const std::uint8_t* glyph = kit::borderGlyphs(kit::BorderStyle::Double);
   for (int r = HELP_TOP; r <= bottom; ++r) {
+    // 0-2 the top row's, 3-4 the sides', 5-7 the bottom row's.
+    const int first = r == HELP_TOP ? 0 : r == bottom ? 5 : 3;
     for (int c = HELP_LEFT; c <= right; ++c) {
-      const bool edgeRow = r == HELP_TOP || r == bottom;
-      const bool edgeCol = c == HELP_LEFT || c == right;
-      // Double border: corners, then the rules.
+      const bool side = c == HELP_LEFT || c == right;
       std::uint8_t ch = ' ';
-      if (edgeRow && edgeCol) ch = r == HELP_TOP ? (c == HELP_LEFT ? 0xC9 : 0xBB) : (c == HELP_LEFT ? 0xC8 : 0xBC);
-      else if (edgeRow) ch = 0xCD;
-      else if (edgeCol) ch = 0xBA;
+      if (first != 3)
+        ch = glyph[first + (c == HELP_LEFT ? 0 : c == right ? 2 : 1)];
+      else if (side)
+        ch = glyph[c == HELP_LEFT ? 3 : 4];
       put(r, c, ch);
     }
   }
@@ -357,7 +365,8 @@ void Pager::drawHelp(kit::Screen& screen) const {
   for (int line = 0; line < HELP_HEIGHT; ++line) {
     const std::string_view text = HELP_LINES[line];
     for (std::size_t i = 0; i < text.size(); ++i)
-      put(HELP_TOP + 1 + line, HELP_LEFT + 2 + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
+      put(HELP_TOP + 1 + line, HELP_LEFT + 2 + static_cast<int>(i),
+          static_cast<std::uint8_t>(text[i]));
   }
 }
 
