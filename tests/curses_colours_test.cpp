@@ -1,9 +1,17 @@
 #include "common/terminal/curses_colours.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
+#include <string>
 
+#include "common/kit/kit.h"
+#include "common/terminal/curses_port.h"
 #include "support/terminfo_entry.h"
 
 namespace vantorel::kit {
@@ -211,6 +219,149 @@ TEST(CursesColours, TheKeptScreenTextSpeaksEachTerminalsColours) {
     EXPECT_EQ(sgrOf(lookOf(c.attr, plan.depth), plan), c.sgr)
         << c.term << ", attribute " << std::hex << int{c.attr};
   }
+}
+
+TEST(CursesColours, WithBrightBackgroundsTheBlinkBitBrightensTheBackgroundAtSixteenColoursOnly) {
+  struct Case {
+    TextAttr attr;
+    ColourDepth depth;
+    CellLook look;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0xCF, ColourDepth::Sixteen, {15, 9, false, false, false}, "\033[0;97;101m"},
+      {0x9E, ColourDepth::Sixteen, {11, 12, false, false, false}, "\033[0;93;104m"},
+      {0x80, ColourDepth::Sixteen, {0, 8, false, false, false}, "\033[0;30;100m"},
+      {0xF0, ColourDepth::Sixteen, {0, 15, false, false, false}, "\033[0;30;107m"},
+      {0xE6, ColourDepth::Sixteen, {3, 11, false, false, false}, "\033[0;33;103m"},
+      {0x4F, ColourDepth::Sixteen, {15, 1, false, false, false}, "\033[0;97;41m"},
+      // Eight colours and monochrome: the cells blink as without.
+      {0xCF, ColourDepth::Eight, {7, 1, true, true, false}, "\033[0;1;5;37;41m"},
+      {0x87, ColourDepth::None, {7, 0, false, true, false}, "\033[0;5m"},
+  };
+  for (const Case& c : cases) {
+    const ColourPlan plan = c.depth == ColourDepth::Sixteen ? ownColours(16, 257)
+                            : c.depth == ColourDepth::Eight ? ownColours(8, 64)
+                                                            : ownColours(0, 0);
+    ASSERT_EQ(plan.depth, c.depth);
+    const CellLook look = lookOf(c.attr, c.depth, true);
+    EXPECT_EQ(look, c.look) << "attribute " << std::hex << int{c.attr};
+    EXPECT_EQ(sgrOf(look, plan), c.sgr) << "attribute " << std::hex << int{c.attr};
+  }
+  // Without the blink bit nothing changes.
+  for (int attr = 0; attr < 0x80; ++attr) {
+    for (const ColourDepth depth : {ColourDepth::None, ColourDepth::Eight, ColourDepth::Sixteen}) {
+      EXPECT_EQ(lookOf(static_cast<TextAttr>(attr), depth, true), lookOf(static_cast<TextAttr>(attr), depth))
+          << attr;
+    }
+  }
+  // In each terminal's own colours.
+  const struct {
+    const char* term;
+    const char* sgr;
+  } terminals[] = {
+      {"xterm-direct", "\033[0;38;2;255;255;255;48;2;255;85;85m"},
+      {"rxvt-unicode-256color", "\033[0;38;5;231;48;5;203m"},
+      {"xterm-256color", "\033[0;97;101m"},
+  };
+  for (const auto& t : terminals) {
+    const ColourPlan plan = planOf(t.term);
+    EXPECT_EQ(sgrOf(lookOf(0xCF, plan.depth, true), plan), t.sgr) << t.term;
+  }
+}
+
+TEST(CursesColours, BrightBackgroundsHaveAPairForEachCombinationWhereThereAreEnough) {
+  struct Case {
+    const char* name;
+    ColourPlan plan;
+    bool bright;
+  };
+  const Case cases[] = {
+      {"tmux-256color", planOf("tmux-256color"), true},
+      {"xterm-256color", planOf("xterm-256color"), true},
+      {"xterm-direct", planOf("xterm-direct"), true},
+      {"rxvt-unicode-256color", planOf("rxvt-unicode-256color"), true},
+      {"rxvt-unicode", planOf("rxvt-unicode"), true},
+      {"16 colours, 257 pairs", ownColours(16, 257), true},
+      // Pair 0 as grey on black makes room for one more.
+      {"16 colours, 256 pairs, pair 0 default", ownColours(16, 256), false},
+      {"16 colours, 128 pairs", ownColours(16, 128), false},
+      {"xterm", planOf("xterm"), false},
+      {"linux", planOf("linux"), false},
+      {"xterm-mono", planOf("xterm-mono"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(showsBrightBackgrounds(c.plan), c.bright) << c.name;
+    if (!c.bright) continue;
+    std::set<int> seen;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 16; ++bg) {
+        const int pair = pairOf(c.plan, fg, bg);
+        EXPECT_TRUE(seen.insert(pair).second) << c.name << ": " << fg << " on " << bg << " shares pair " << pair;
+        EXPECT_LT(pair, c.plan.pairs) << c.name;
+        // The eight backgrounds keep the pairs they had.
+        if (bg < 8) EXPECT_LE(pair, 16 * 8) << c.name;
+      }
+    }
+  }
+}
+
+// The bytes the curses port writes for one cell of attribute 0xCF, its
+// screen asking for bright backgrounds or not, ending with the screen kept
+// (which writes it again as text); "" when the child failed.
+std::string cellWritten(const char* term, bool brightBackgrounds) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return "";
+  if (pid == 0) {
+    ::setenv("TERM", term, 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("NO_COLOR");
+    CursesPort port;
+    Kit kit(port);
+    if (!kit.beginSession()) ::_exit(2);
+    kit.screen().brightBackgrounds = brightBackgrounds;
+    kit.screen().at(0, 0) = Cell{'X', 0xCF};
+    kit.present();
+    kit.endSession(EndMode::KeepScreen);
+    ::_exit(0);
+  }
+  std::string out;
+  char block[65536];
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 10000) <= 0) break;
+    const ssize_t n = ::read(master, block, sizeof block);
+    if (n <= 0) break;  // EIO once the child has ended
+    out.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  return out;
+}
+
+TEST(CursesColours, ThePortDrawsBrightBackgroundsWhereTheTerminalHasThemAndBlinksElsewhere) {
+  // tmux-256color: bright red (101) for the cell, no blink (5).
+  const std::string bright = cellWritten("tmux-256color", true);
+  ASSERT_FALSE(bright.empty());
+  EXPECT_NE(bright.find("\033[0;97;101mX"), std::string::npos);  // the kept screen
+  EXPECT_NE(bright.find("101m"), bright.rfind("101m"));          // and the drawn one
+  EXPECT_EQ(bright.find("\033[0;5m"), std::string::npos);
+  const std::string blinking = cellWritten("tmux-256color", false);
+  ASSERT_FALSE(blinking.empty());
+  EXPECT_NE(blinking.find("\033[0;5;97;41mX"), std::string::npos);
+  EXPECT_EQ(blinking.find("101m"), std::string::npos);
+  EXPECT_NE(blinking.find("\033[0;5m"), std::string::npos);  // curses' blink, through sgr
+  // Eight colours: it blinks as without.
+  const std::string eight = cellWritten("xterm", true);
+  ASSERT_FALSE(eight.empty());
+  EXPECT_NE(eight.find("\033[0;1;5;37;41mX"), std::string::npos);
+  EXPECT_EQ(eight.find("101m"), std::string::npos);
 }
 
 }  // namespace

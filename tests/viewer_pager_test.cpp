@@ -215,7 +215,7 @@ TEST(PagerTest, TheOneDropPageAsTheCallerSeesItWithThePagersLineBelow) {
   EXPECT_EQ(screen.text(23, 0, 63), " MARBLEOX PRODUCTIONS (555) 555-0142     SysOp Carrier Dropper ");
   EXPECT_EQ(rowAttrs(screen, 23, 0, 64), repeated("08", 39) + repeated("0C", 23) + "0707");
   EXPECT_EQ(screen.rowText(24), " HELLO9.BBS   page 1 of 1" + std::string(28, ' ') +
-                                    "Space next  b back  q quit ");
+                                    "Space next  ? keys  q quit ");
   EXPECT_EQ(rowAttrs(screen, 24, 0, 80), repeated("70", 80));
   EXPECT_FALSE(screen.cursor.visible);
 }
@@ -277,10 +277,296 @@ TEST(PagerTest, APageLongerThanTheViewShowsWhichRowsAreShown) {
 TEST(PagerTest, ALongOrForeignNameGivesWayToThePageAndTheKeys) {
   Pager longName(pagesOf("x"), std::string(100, 'N'));
   const kit::Screen screen = drawn(longName);
-  EXPECT_EQ(screen.rowText(24), " " + std::string(37, 'N') + "   page 1 of 1 " + "Space next  b back  q quit ");
+  EXPECT_EQ(screen.rowText(24), " " + std::string(37, 'N') + "   page 1 of 1 " + "Space next  ? keys  q quit ");
   // A UTF-8 name shows in the code page's glyphs, what it lacks as '?'.
   Pager foreign(pagesOf("x"), "\xC3\xA9t\xC3\xA9\xE2\x82\xAC\xFF.BBS");
   EXPECT_EQ(drawn(foreign).text(24, 0, 14), " \x82t\x82??.BBS   p");
+}
+
+// Keys for text typed on the pager's line.
+std::vector<kit::KeyCode> typed(std::string_view text) {
+  std::vector<kit::KeyCode> codes;
+  for (const char c : text) codes.push_back(asciiKey(c));
+  return codes;
+}
+
+std::vector<kit::KeyCode> operator+(std::vector<kit::KeyCode> a, const std::vector<kit::KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Three pages: 10 rows, 60 rows, 5 rows, with "needle" in letters of
+// either case on page 1's row 0, page 2's row 40 (twice) and page 3's row 3.
+std::vector<Page> needlePages() {
+  std::string text;
+  for (int rows : {10, 60, 5}) {
+    text += "@CLS@";
+    for (int r = 0; r < rows; ++r) {
+      text += "row " + std::to_string(r);
+      if (rows == 10 && r == 0) text += " needle at the top";
+      if (rows == 60 && r == 40) text += " a NEEDLE and a Needle";
+      if (rows == 5 && r == 3) text += " neeDle";
+      text += "\n";
+    }
+  }
+  return pagesOf(text);
+}
+
+// What the status line shows left of the keys, its trailing blanks cut.
+std::string statusLeft(const Pager& pager) {
+  std::string text = drawn(pager).text(24, 0, 80 - static_cast<int>(STATUS_KEYS.size()));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST(PagerTest, GotoKeysPageNumbersAndSearchMoveTheViewAndSayWhatTheyDo) {
+  const kit::KeyCode BS = key::BACKSPACE;
+  const kit::KeyCode ESC = key::ESC;
+  struct Case {
+    std::vector<kit::KeyCode> keys;
+    int page;
+    int top;
+    std::string status;
+  };
+  const Case cases[] = {
+      {{asciiKey(' '), asciiKey('g')}, 0, 0, " T.BBS   page 1 of 3"},
+      {{asciiKey('G')}, 2, 0, " T.BBS   page 3 of 3"},
+      {{key::RIGHT, asciiKey(' '), asciiKey('g')}, 0, 0, " T.BBS   page 1 of 3"},
+      {{key::RIGHT, asciiKey('G'), asciiKey('b')}, 1, 36, " T.BBS   page 2 of 3, rows 37-60 of 60"},
+      // A page number: shown as typed, taken with Enter, kept to the pages there are.
+      {typed("2"), 0, 0, " Page: 2"},
+      {typed("2\r"), 1, 0, " T.BBS   page 2 of 3, rows 1-24 of 60"},
+      {typed("3\r"), 2, 0, " T.BBS   page 3 of 3"},
+      {typed("99\r"), 2, 0, " T.BBS   page 3 of 3"},
+      {typed("G0\r"), 0, 0, " T.BBS   page 1 of 3"},
+      {typed("12") + std::vector{BS}, 0, 0, " Page: 1"},
+      {typed("2") + std::vector{BS, asciiKey('G')}, 2, 0, " T.BBS   page 3 of 3"},
+      {typed("3") + std::vector{ESC}, 0, 0, " T.BBS   page 1 of 3"},
+      {typed("2x\r"), 1, 0, " T.BBS   page 2 of 3, rows 1-24 of 60"},
+      // Search: from the row after the top one, on through the pages.
+      {typed("/nee"), 0, 0, " /nee"},
+      {typed("/needx") + std::vector{BS, BS}, 0, 0, " /nee"},
+      {typed("/n") + std::vector{BS, BS, asciiKey('G')}, 2, 0, " T.BBS   page 3 of 3"},
+      {typed("/needle") + std::vector{ESC}, 0, 0, " T.BBS   page 1 of 3"},
+      {typed("/needle\r"), 1, 36, " T.BBS   page 2 of 3, rows 37-60 of 60"},
+      {typed("/needle\rn"), 1, 36, " T.BBS   page 2 of 3, rows 37-60 of 60"},
+      {typed("/needle\rnn"), 2, 0, " T.BBS   page 3 of 3"},
+      {typed("/needle\rnnn"), 0, 0, " From the first page: needle"},
+      {typed("/needle\rnnnn"), 1, 36, " T.BBS   page 2 of 3, rows 37-60 of 60"},
+      {typed("/needle\rnn/\r"), 0, 0, " From the first page: needle"},
+      {typed("/NeEdLe\r"), 1, 36, " T.BBS   page 2 of 3, rows 37-60 of 60"},
+      {typed("G/needle\r"), 2, 0, " T.BBS   page 3 of 3"},
+      {typed("G/needle\rn"), 0, 0, " From the first page: needle"},
+      {typed("/haystack\r"), 0, 0, " Not found: haystack"},
+      {typed("/haystack\rx"), 0, 0, " T.BBS   page 1 of 3"},
+      {typed("/\r"), 0, 0, " T.BBS   page 1 of 3"},
+      {typed("n"), 0, 0, " T.BBS   page 1 of 3"},
+      // q, Q, b and digits are text on the pager's line, not keys.
+      {typed("/q b 1Q\r"), 0, 0, " Not found: q b 1Q"},
+      {typed("?q"), 0, 0, " T.BBS   page 1 of 3"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    Pager pager(needlePages(), "T.BBS");
+    for (const kit::KeyCode code : c.keys) EXPECT_TRUE(pager.key(code)) << "case " << index;
+    EXPECT_EQ(pager.page(), c.page) << "case " << index;
+    EXPECT_EQ(pager.top(), c.top) << "case " << index;
+    EXPECT_EQ(statusLeft(pager), c.status) << "case " << index;
+    ++index;
+  }
+}
+
+TEST(PagerTest, TypingOnThePagersLineShowsTheCursorAfterTheText) {
+  Pager pager(needlePages(), "T.BBS");
+  pager.key(asciiKey('/'));
+  for (const kit::KeyCode code : typed("ab\x82")) pager.key(code);
+  kit::Screen screen = drawn(pager);
+  EXPECT_EQ(screen.text(24, 0, 6), " /ab\x82 ");
+  EXPECT_TRUE(screen.cursor.visible);
+  EXPECT_EQ(screen.cursor.row, 24);
+  EXPECT_EQ(screen.cursor.col, 5);
+  // Only so much is taken.
+  for (int i = 0; i < 100; ++i) pager.key(asciiKey('z'));
+  EXPECT_EQ(statusLeft(pager), " /ab\x82" + std::string(SEARCH_CHARS - 3, 'z'));
+  pager.key(key::ESC);
+  EXPECT_FALSE(drawn(pager).cursor.visible);
+  for (const kit::KeyCode code : typed("1234567890123")) pager.key(code);
+  EXPECT_EQ(statusLeft(pager), " Page: 123456789");
+  EXPECT_EQ(drawn(pager).cursor.col, 16);
+  // ESC and Ctrl-C: ESC leaves what is typed, Ctrl-C ends the pager.
+  EXPECT_TRUE(pager.key(key::ESC));
+  pager.key(asciiKey('/'));
+  EXPECT_TRUE(pager.key(key::ESC));
+  pager.key(asciiKey('/'));
+  EXPECT_FALSE(pager.key(0x2E03));
+}
+
+TEST(PagerTest, AMatchShowsInSwappedColoursWhileItIsInView) {
+  Pager pager(needlePages(), "T.BBS");
+  for (const kit::KeyCode code : typed("/needle\r")) pager.key(code);
+  ASSERT_EQ(pager.match().page, 1);
+  EXPECT_EQ(pager.match().row, 40);
+  EXPECT_EQ(pager.match().col, 9);
+  EXPECT_EQ(pager.match().length, 6);
+  // Row 40 of the page stands four rows below the top, 36.
+  kit::Screen screen = drawn(pager);
+  EXPECT_EQ(screen.text(4, 0, 30), "row 40 a NEEDLE and a Needle  ");
+  EXPECT_EQ(rowAttrs(screen, 4, 0, 30), repeated("07", 9) + repeated("70", 6) + repeated("07", 15));
+  pager.key(asciiKey('n'));
+  EXPECT_EQ(pager.match().col, 22);
+  screen = drawn(pager);
+  EXPECT_EQ(rowAttrs(screen, 4, 0, 30), repeated("07", 22) + repeated("70", 6) + repeated("07", 2));
+  // Scrolled out of view, it shows no more, and the next search starts
+  // after the top row again.
+  pager.key(key::PGUP);
+  EXPECT_EQ(pager.top(), 12);
+  screen = drawn(pager);
+  for (int r = 0; r < VIEW_ROWS; ++r) EXPECT_EQ(rowAttrs(screen, r, 0, 80), repeated("07", 80)) << r;
+  pager.key(asciiKey('n'));
+  EXPECT_EQ(pager.top(), 36);
+  EXPECT_EQ(pager.match().col, 9);
+  // Colours of a cell swap; where both are the same it is black on grey.
+  Pager coloured(pagesOf("@1E@ab@4C@cd@77@ef@F9@gh\n"), "C.BBS");
+  for (const kit::KeyCode code : typed("/bcdefg\r")) coloured.key(code);
+  EXPECT_EQ(statusLeft(coloured), " From the first page: bcdefg");
+  EXPECT_EQ(rowAttrs(drawn(coloured), 0, 0, 8), "1E61707070701" "7F9");
+}
+
+TEST(PagerTest, QuestionMarkShowsABoxOfTheKeysOverThePageUntilAnyKey) {
+  Pager pager(needlePages(), "T.BBS");
+  const kit::Screen before = drawn(pager);
+  EXPECT_TRUE(pager.key(asciiKey('?')));
+  const kit::Screen box = drawn(pager);
+  // 14 lines inside a double border, 40 columns wide, centred over the view.
+  const auto line = [](std::string text) { return "\xBA " + text + std::string(39 - text.size(), ' ') + "\xBA"; };
+  EXPECT_EQ(box.text(4, 19, 42), "\xC9" + std::string(17, '\xCD') + " Keys " + std::string(17, '\xCD') + "\xBB");
+  EXPECT_EQ(box.text(5, 19, 42), line("Space PgDn   the next screenful"));
+  EXPECT_EQ(box.text(11, 19, 42), line("End G        the end of the last page"));
+  EXPECT_EQ(box.text(13, 19, 42), line("/text Enter  the next row with text"));
+  EXPECT_EQ(box.text(17, 19, 42), line(""));
+  EXPECT_EQ(box.text(18, 19, 42), line("Any key closes this box."));
+  EXPECT_EQ(box.text(19, 19, 42), "\xC8" + std::string(40, '\xCD') + "\xBC");
+  EXPECT_EQ(rowAttrs(box, 12, 19, 42), repeated("1F", 42));
+  // Around it the page as it was, and the pager's line.
+  EXPECT_EQ(box.text(0, 0, 30), before.text(0, 0, 30));
+  EXPECT_EQ(box.text(5, 0, 19), before.text(5, 0, 19));
+  EXPECT_EQ(box.text(5, 61, 19), before.text(5, 61, 19));
+  EXPECT_EQ(box.rowText(24), before.rowText(24));
+  // Any key closes it and does nothing else, even one that would end the pager.
+  for (const kit::KeyCode closer : {asciiKey('q'), key::ESC, key::PGDN, asciiKey('G')}) {
+    Pager shown(needlePages(), "T.BBS");
+    shown.key(asciiKey('?'));
+    EXPECT_TRUE(shown.key(closer));
+    EXPECT_EQ(shown.page(), 0);
+    EXPECT_EQ(drawn(shown), before);
+  }
+}
+
+TEST(PagerTest, ATitleShowsInsteadOfTheNameCutToFitLikeIt) {
+  Pager pager(pagesOf("x"), "MENU.ANS");
+  pager.setTitle(std::string("Caf\x82 Menu   \0\0\0", 15));
+  EXPECT_EQ(statusLeft(pager), " Caf\x82 Menu   page 1 of 1");
+  pager.setTitle(std::string(60, 'T'));
+  EXPECT_EQ(drawn(pager).rowText(24), " " + std::string(37, 'T') + "   page 1 of 1 " + std::string(STATUS_KEYS));
+  pager.setTitle(std::string("  \0", 3));
+  EXPECT_EQ(statusLeft(pager), " MENU.ANS   page 1 of 1");
+}
+
+TEST(PagerTest, BrightBackgroundsAreAskedOfTheScreenWhenSet) {
+  Pager pager(pagesOf("@CF@x"), "I.ANS");
+  EXPECT_FALSE(drawn(pager).brightBackgrounds);
+  pager.setBrightBackgrounds(true);
+  const kit::Screen screen = drawn(pager);
+  EXPECT_TRUE(screen.brightBackgrounds);
+  EXPECT_EQ(screen.at(0, 0).attr, 0xCF);  // the cells keep their attributes
+}
+
+// Every match of a text in pages built in memory, in order.
+std::vector<Pager::Match> everyMatch(const std::vector<Page>& pages, std::string_view text) {
+  std::vector<Pager::Match> found;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    for (int r = 0; r < pages[p].rows(); ++r) {
+      std::string row = rowText(pages[p], r);
+      for (char& c : row) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (std::size_t at = row.find(text); at != std::string::npos; at = row.find(text, at + 1))
+        found.push_back({static_cast<int>(p), r, static_cast<int>(at), static_cast<int>(text.size())});
+    }
+  }
+  return found;
+}
+
+// A source that passes on another's pages and keeps the largest window of
+// rows it was asked for.
+class WatchedSource final : public PageSource {
+ public:
+  explicit WatchedSource(PageSource& inner, int& mostRows) : inner_(inner), mostRows_(mostRows) {}
+  int pageCount() const override { return inner_.pageCount(); }
+  const Page& page(int index, int top, int rowsWanted) override {
+    mostRows_ = std::max(mostRows_, rowsWanted);
+    const Page& page = inner_.page(index, top, rowsWanted);
+    mostRows_ = std::max(mostRows_, page.endHeld() - page.firstHeld());
+    return page;
+  }
+
+ private:
+  PageSource& inner_;
+  int& mostRows_;
+};
+
+TEST(PagerTest, SearchFindsEveryMatchInOrderInMemoryAndInAFileAWindowAtATime) {
+  // 40 pages; page 20 of 3000 rows (more than a file's page holds at once),
+  // rows wrapped at 80; "Pin" in either case here and there, never on the
+  // first row.
+  std::string file = "@CLS@first row\r\n";
+  for (int p = 0; p < 40; ++p) {
+    if (p > 0) file += "@CLS@";
+    const int rows = p == 20 ? 3000 : 3 + p % 4;
+    for (int r = 0; r < rows; ++r) {
+      file += "@1" + std::string(1, "0123456789ABCDEF"[r % 16]) + "@" + std::to_string(r);
+      if ((p * 7 + r) % 37 == 3) file += " pin ";
+      if (r % 500 == 499) file += std::string(76, '.') + "PIN and pIN";  // the first across the wrap at 80 (for 3 digits)
+      file += "\r\n";
+    }
+  }
+  const std::vector<Page> built = pagesOfFile(file);
+  const std::vector<Pager::Match> expected = everyMatch(built, "pin");
+  ASSERT_GT(expected.size(), 20u);
+  ASSERT_TRUE(expected.front().page > 0 || expected.front().row > 0);  // the search starts at row 1
+
+  testing::TempDir dir;
+  dir.write("P.BBS", file);
+  const UniqueFd fd(openInputFile(dir.file("P.BBS")));
+  ASSERT_TRUE(fd);
+  PagesInFile inFile;
+  ASSERT_EQ(inFile.index(fd.get()), 0);
+  ASSERT_EQ(inFile.pageCount(), static_cast<int>(built.size()));
+  int mostRows = 0;
+  Pager fromFile(std::make_unique<WatchedSource>(inFile, mostRows), "P.BBS");
+  Pager inMemory(built, "P.BBS");
+  for (Pager* pager : {&fromFile, &inMemory}) {
+    for (const kit::KeyCode code : typed("/pin\r")) pager->key(code);
+    // Every match in order, then from the first again.
+    for (std::size_t i = 0; i <= expected.size(); ++i) {
+      const Pager::Match& want = expected[i % expected.size()];
+      const Pager::Match& got = pager->match();
+      ASSERT_EQ(got.page, want.page) << "match " << i;
+      ASSERT_EQ(got.row, want.row) << "match " << i;
+      ASSERT_EQ(got.col, want.col) << "match " << i;
+      EXPECT_EQ(pager->page(), want.page);
+      EXPECT_LE(pager->top(), want.row);
+      EXPECT_GT(pager->top() + VIEW_ROWS, want.row);
+      EXPECT_EQ(drawn(*pager).at(want.row - pager->top(), want.col).ch, static_cast<std::uint8_t>(built[static_cast<std::size_t>(want.page)].row(want.row)[static_cast<std::size_t>(want.col)].ch));
+      pager->key(asciiKey('n'));
+    }
+  }
+  EXPECT_LE(mostRows, PagesInFile::HELD_ROWS);
+  // The long page's match far down shows at the top of the view.
+  Pager far(std::make_unique<WatchedSource>(inFile, mostRows), "P.BBS");
+  for (const kit::KeyCode code : typed("21\r/and pin\r")) far.key(code);
+  EXPECT_EQ(far.page(), 20);
+  EXPECT_EQ(far.top(), 500);  // line 499 wraps: its second row holds the text
+  EXPECT_EQ(drawn(far).text(0, 0, 10), "IN and pIN");
+  EXPECT_EQ(rowAttrs(drawn(far), 0, 0, 11), repeated("13", 3) + repeated("31", 7) + "07");
 }
 
 TEST(PagerTest, RunsOnTheKitUntilQ) {

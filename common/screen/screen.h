@@ -60,6 +60,10 @@ class Screen {
   std::string text(int row, int col, int count) const;
 
   Cursor cursor;
+  // The blink bit of an attribute gives a bright background instead of
+  // blinking, as with the VGA's blink disabled (iCE colours). Shown so where
+  // the terminal has sixteen backgrounds; elsewhere the cells blink.
+  bool brightBackgrounds = false;
 
   friend bool operator==(const Screen&, const Screen&) = default;
 

@@ -83,11 +83,12 @@ void appendColour(std::string& s, char ground, int number, bool direct) {
 
 }  // namespace
 
-CellLook lookOf(TextAttr attr, ColourDepth depth) {
+CellLook lookOf(TextAttr attr, ColourDepth depth, bool brightBackgrounds) {
+  const bool bright = brightBackgrounds && depth == ColourDepth::Sixteen;
   const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x07;
+  const int bg = (attr >> 4) & (bright ? 0x0F : 0x07);
   CellLook look;
-  look.blink = (attr & 0x80) != 0;
+  look.blink = !bright && (attr & 0x80) != 0;
   switch (depth) {
     case ColourDepth::None:
       look.reverse = bg != 0;
@@ -100,7 +101,7 @@ CellLook lookOf(TextAttr attr, ColourDepth depth) {
       break;
     case ColourDepth::Sixteen:
       look.fg = ansiOfDosColour(fg) + (fg & 8);
-      look.bg = ansiOfDosColour(bg);
+      look.bg = ansiOfDosColour(bg & 7) + (bg & 8);
       break;
   }
   return look;
@@ -149,13 +150,18 @@ ColourPlan planColours(const TerminalColours& terminal, bool noColour) {
 }
 
 int pairOf(const ColourPlan& plan, int fg, int bg) {
-  const int index = fg * 8 + bg;
+  const int index = bg < 8 ? fg * 8 + bg : 16 * 8 + fg * 8 + (bg - 8);
   int pair = index + 1;
   if (!plan.pairZeroIsDefault && pairZeroCanBeGreyOnBlack(plan)) {
     if (index == GREY_ON_BLACK) return 0;
     if (index > GREY_ON_BLACK) --pair;
   }
   return pair < plan.pairs ? pair : 0;
+}
+
+bool showsBrightBackgrounds(const ColourPlan& plan) {
+  // The combination of the highest index takes the highest pair.
+  return plan.depth == ColourDepth::Sixteen && pairOf(plan, 15, 15) > 0;
 }
 
 std::string sgrOf(const CellLook& look, const ColourPlan& plan) {
@@ -166,7 +172,7 @@ std::string sgrOf(const CellLook& look, const ColourPlan& plan) {
   if (plan.depth != ColourDepth::None) {
     const bool direct = plan.source == ColourSource::DirectRgb;
     appendColour(s, '3', plan.number[look.fg & 15], direct);
-    appendColour(s, '4', plan.number[look.bg & 7], direct);
+    appendColour(s, '4', plan.number[look.bg & 15], direct);
   }
   s += 'm';
   return s;

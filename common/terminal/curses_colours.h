@@ -32,8 +32,10 @@ struct CellLook {
 
 // The look of an attribute at a colour depth. Without colours the attribute
 // is taken as already mapped for a monochrome display: a light background
-// shows as reverse video, an intense foreground as bold.
-CellLook lookOf(TextAttr attr, ColourDepth depth);
+// shows as reverse video, an intense foreground as bold. With
+// brightBackgrounds at depth Sixteen the blink bit makes the background
+// colours 8-15 instead of blinking; at the other depths it is ignored.
+CellLook lookOf(TextAttr attr, ColourDepth depth, bool brightBackgrounds = false);
 
 // What a terminal description says about colours.
 struct TerminalColours {
@@ -84,7 +86,11 @@ ColourPlan planColours(const TerminalColours& terminal, bool noColour);
 // Where pairs are few, pair 0, which curses then draws as colour 7 on colour
 // 0, stands for that combination, so 64 pairs hold all 8 x 8. Past the
 // terminal's pairs a combination falls back to pair 0.
+// Bright backgrounds (8-15) take the pairs after those of the eight.
 int pairOf(const ColourPlan& plan, int fg, int bg);
+// True when the plan shows bright backgrounds: sixteen colours, and a pair
+// for every one of the 16 x 16 combinations.
+bool showsBrightBackgrounds(const ColourPlan& plan);
 
 // The SGR sequence that sets a look from the terminal's reset state
 // ("\033[0;...m"), in the plan's colours, or in the terminal's own colours

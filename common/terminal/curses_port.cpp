@@ -169,6 +169,7 @@ bool CursesPort::begin() {
   s.colours = planColours(terminal, noColour);
   if (s.colours.pairZeroIsDefault && use_default_colors() != OK) s.colours.pairZeroIsDefault = false;
   s.mono = s.colours.depth == ColourDepth::None;
+  s.brightBackgrounds = showsBrightBackgrounds(s.colours);
   s.pairMade.fill(false);
   s.paletteSize = 0;
   s.paletteReset.clear();

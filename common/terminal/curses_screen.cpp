@@ -32,7 +32,7 @@ void CursesPort::State::setVgaPalette() {
 
 void CursesPort::State::putCell(int row, int col, const Cell& cell) {
   const TextAttr attr = mono ? monochromeAttr(cell.attr) : cell.attr;
-  const CellLook look = lookOf(attr, colours.depth);
+  const CellLook look = lookOf(attr, colours.depth, brightNow && brightBackgrounds);
   attr_t attrs = A_NORMAL;
   if (look.bold) attrs |= A_BOLD;
   if (look.blink) attrs |= A_BLINK;
@@ -104,6 +104,10 @@ void CursesPort::State::draw(const Screen& screen) {
     shadowValid = false;
     werase(stdscr);
   }
+  if (screen.brightBackgrounds != brightNow) {
+    brightNow = screen.brightBackgrounds;
+    shadowValid = false;
+  }
   // A terminal smaller than the PC screen shows what fits, and over it a
   // notice of the size it must be.
   const bool small = rows < SCREEN_ROWS || cols < SCREEN_COLS;
@@ -169,7 +173,8 @@ std::string CursesPort::State::keptScreenText(const Screen& screen) const {
     CellLook previous;
     for (int c = 0; c < width; ++c) {
       const Cell& cell = screen.at(r, c);
-      CellLook look = lookOf(mono ? monochromeAttr(cell.attr) : cell.attr, colours.depth);
+      CellLook look = lookOf(mono ? monochromeAttr(cell.attr) : cell.attr, colours.depth,
+                             screen.brightBackgrounds && brightBackgrounds);
       // As on the screen: what the terminal cannot show, it does not show.
       look.bold = look.bold && showsBold;
       look.blink = look.blink && showsBlink;

@@ -46,12 +46,14 @@ struct CursesPort::State {
   // --- colours --------------------------------------------------------------
   bool mono = false;
   ColourPlan colours;
-  std::array<bool, 16 * 8 + 1> pairMade{};  // by pair number: init_pair done
+  std::array<bool, 16 * 16 + 1> pairMade{};  // by pair number: init_pair done
   int paletteSize = 0;       // colours redefined to the VGA palette (VgaPalette)
   std::string paletteReset;  // the terminal's own "original colours" string
   bool showsBold = true;     // the attributes the terminal can show at all
   bool showsBlink = true;
   bool showsReverse = true;
+  bool brightBackgrounds = false;  // the plan has them (showsBrightBackgrounds)
+  bool brightNow = false;          // the screen being drawn asks for them
 
   // --- output ---------------------------------------------------------------
   GlyphTable glyphs{};  // what each byte is shown as

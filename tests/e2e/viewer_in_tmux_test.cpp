@@ -1,5 +1,6 @@
 // vantoview in a real terminal: the pager on the bulletin the lister writes
-// for the demo BBS, in its colours, and the terminal given back after q.
+// for the demo BBS, in its colours, its search and its box of keys, and the
+// terminal given back after q.
 #include <gtest/gtest.h>
 
 #include "e2e/pane_cells.h"
@@ -91,6 +92,83 @@ TEST_P(ViewerPagerTest, TheDemoBulletinShowsItsHeaderBoxInItsColoursAndQGivesThe
   EXPECT_EQ(pane->capture(true), pane->before());
   EXPECT_EQ(pane->modes(), pane->modesBefore());
   EXPECT_EQ(pane->file("stty.after"), pane->file("stty.before"));
+  EXPECT_EQ(pane->status(), 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(tree, ignored);
+}
+
+// The first row of the pane holding a text, or -1.
+int rowWith(const PaneRows& rows, const std::string& text) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (rowText(rows, r).find(text) != std::string::npos) return static_cast<int>(r);
+  }
+  return -1;
+}
+
+TEST_P(ViewerPagerTest, SlashFindsANameInSwappedColoursAndQuestionMarkShowsTheKeys) {
+  const TerminalKind& kind = GetParam();
+  char pattern[] = "/tmp/vantorel-e2e-search-XXXXXX";
+  const std::filesystem::path tree = ::mkdtemp(pattern);
+  const std::string bulletin = (tree / writeDemoBulletin(tree)).string();
+  auto pane = std::make_unique<TmuxPane>(kind.term, quoted(VANTOVIEW_PATH) + " " + quoted(bulletin));
+  ASSERT_TRUE(pane->start());
+  PaneRows rows;
+  ASSERT_TRUE(waitFor([&] {
+    rows = parseCapture(pane->capture(true));
+    return rowText(rows, 24).find("page 1 of 2") != std::string::npos;
+  })) << pane->capture(false);
+
+  // The look of the name's row before: its attribute, as the first
+  // colour (on black) that looks so.
+  const int before = rowWith(rows, "DEBBIE WILSON");
+  ASSERT_GE(before, 0);
+  const Look plain = rows[static_cast<std::size_t>(before)][8].look;
+  int attr = 0;
+  while (attr < 15 && !(expectedLook(static_cast<std::uint8_t>(attr), kind) == plain)) ++attr;
+  // Its colours swapped; on a monochrome terminal, some other look.
+  const auto isSwapped = [&](const Look& look) {
+    return kind.colours == Colours::Mono ? !(look == plain)
+                                         : look == expectedLook(static_cast<std::uint8_t>((attr & 7) << 4), kind);
+  };
+
+  pane->sendKeys("/");
+  pane->sendKeys("debbie");
+  ASSERT_TRUE(waitFor([&] { return rowText(parseCapture(pane->capture(true)), 24).find(" /debbie") == 0; }))
+      << pane->capture(false);
+  pane->sendKeys("Enter");
+  // Found on the first page: the name in swapped colours, the rest as it was.
+  int row = -1;
+  ASSERT_TRUE(waitFor([&] {
+    rows = parseCapture(pane->capture(true));
+    row = rowWith(rows, "DEBBIE WILSON");
+    return row >= 0 && isSwapped(rows[static_cast<std::size_t>(row)][8].look);
+  })) << pane->capture(false);
+  const auto& cells = rows[static_cast<std::size_t>(row)];
+  EXPECT_TRUE(isSwapped(cells[13].look));
+  EXPECT_EQ(describe(cells[15].look), describe(plain));  // "WILSON"
+  EXPECT_NE(rowText(rows, 24).find("page 1 of 2"), std::string::npos);
+
+  // n: the next one, on the second page.
+  pane->sendKeys("n");
+  ASSERT_TRUE(waitFor([&] {
+    rows = parseCapture(pane->capture(true));
+    row = rowWith(rows, "DEBBIE NGUYEN");
+    return row >= 0 && rowText(rows, 24).find("page 2 of 2") != std::string::npos &&
+           !(rows[static_cast<std::size_t>(row)][8].look == rows[static_cast<std::size_t>(row)][15].look);
+  })) << pane->capture(false);
+
+  pane->sendKeys("?");
+  ASSERT_TRUE(waitFor([&] { return rowWith(parseCapture(pane->capture(true)), "Any key closes this box.") >= 0; }))
+      << pane->capture(false);
+  rows = parseCapture(pane->capture(true));
+  EXPECT_GE(rowWith(rows, "/text Enter  the next row with text"), 0);
+  pane->sendKeys("q");  // closes the box only
+  ASSERT_TRUE(waitFor([&] { return rowWith(parseCapture(pane->capture(true)), "Any key closes") < 0; }))
+      << pane->capture(false);
+  EXPECT_GE(rowWith(parseCapture(pane->capture(true)), "DEBBIE NGUYEN"), 0);
+
+  pane->sendKeys("q");
+  ASSERT_TRUE(pane->waitDone()) << "q did not end the pager";
   EXPECT_EQ(pane->status(), 0);
   std::error_code ignored;
   std::filesystem::remove_all(tree, ignored);
