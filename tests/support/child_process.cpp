@@ -37,7 +37,9 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
 
   std::vector<std::string> environmentText;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "VANTOREL_DRIVE_", 15) != 0) environmentText.emplace_back(*entry);
+    if (std::strncmp(*entry, "VANTOREL_DRIVE_", 15) != 0 &&
+        std::strncmp(*entry, "VANTOREL_DOSBOX_CONF=", 21) != 0)
+      environmentText.emplace_back(*entry);
   }
   for (const auto& [name, value] : options.environment) environmentText.push_back(name + "=" + value);
   std::vector<char*> envp;
