@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -242,11 +243,18 @@ class Reader {
   std::array<std::optional<DosboxDrive>, 26> drives_;
 };
 
+// The directory a file's name stands in, made absolute with the current
+// directory, so that a mount names the same directory wherever it is used.
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
-  return path.substr(0, slash);
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
+  if (!directory.empty() && directory[0] == '/') return directory;
+  char here[PATH_MAX];
+  if (::getcwd(here, sizeof here) == nullptr) return directory.empty() ? "." : directory;
+  const std::string current = here;
+  if (directory.empty()) return current;
+  return current + (current.back() == '/' ? "" : "/") + directory;
 }
 
 bool isFile(const std::string& path) {

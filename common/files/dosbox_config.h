@@ -26,7 +26,9 @@
 //     Z: is DOSBox's own drive and cannot be mounted.
 //   - PATH: "~" and "~/..." stand for HOME, "~user/..." for that user's home
 //     directory. A relative PATH is taken relative to the directory of the
-//     configuration file. DOSBox takes it relative to its own working
+//     configuration file (made absolute with the current directory when the
+//     file was named by a relative path; a symbolic link's own directory,
+//     not its target's). DOSBox takes it relative to its own working
 //     directory, which a reader cannot know; sysops start DOSBox from the
 //     directory that holds its configuration (and a dosbox.conf is only
 //     found there), so that directory names the same files in almost every
