@@ -131,6 +131,14 @@ TEST_F(DosboxTree, DrivesShowsTheMapInForceInEachProgram) {
                              {{"VANTOREL_DRIVE_F", tree_.file("VANTOSET.001")}});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, mapped);
+    // A variable wins over the file's mount, and says so.
+    result = run(program, {"--dosbox", "srv/dosbox.conf", "--drives"},
+                 {{"VANTOREL_DRIVE_C", tree_.file("srv")}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find("\nC:  " + tree_.file("srv") +
+                                 "  from VANTOREL_DRIVE_C (instead of srv/dosbox.conf line 2), exists\n"),
+              std::string::npos)
+        << result.output;
     result = run(program, {"--drives"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, none);
