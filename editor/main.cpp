@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/process/drive_setup.h"
 #include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
 #include "common/terminal/curses_port.h"
@@ -24,21 +25,32 @@ constexpr std::string_view HELP_TEXT =
     "directory: it asks for the node, then shows the record's form. It needs a\n"
     "terminal of at least 80 x 25.\n"
     "\n"
+    "  --dosbox FILE  take the drive letters from the MOUNT lines of this DOSBox\n"
+    "                 configuration (else the file VANTOREL_DOSBOX_CONF names)\n"
+    "  --drives       show the drive map in force, then exit\n"
     "  -h, --help     show this text\n"
-    "  -V, --version  show the version\n";
+    "  -V, --version  show the version\n"
+    "\n"
+    "A drive X: in a path is the directory VANTOREL_DRIVE_X names, else the one\n"
+    "the DOSBox configuration mounts as X:.\n";
 
-// The editor takes no arguments and ignores words on its command line; an
-// option it does not know is refused. Returns the exit code of a command line
-// that ends the program here, or -1 to run the editor.
+// The editor takes no arguments but the drive options and ignores words on
+// its command line; an option it does not know is refused. The problems of
+// the DOSBox configuration are written on standard error before the screen
+// is taken, so that they show once the editor ends. Returns the exit code of
+// a command line that ends the program here, or -1 to run the editor.
 int takeCommandLine(int argc, char** argv) {
   if (const auto answered = vantorel::answerInfoRequest(argc, argv, PROGRAM, HELP_TEXT))
     return *answered;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  const vantorel::DriveSetup drives = vantorel::setUpDrives(PROGRAM, argc, argv);
+  if (drives.exitCode) return *drives.exitCode;
+  for (int i = 1; i < drives.argc(); ++i) {
+    const std::string_view arg = drives.argv()[i];
     if (arg == "--") break;
     if (arg.size() > 1 && arg[0] == '-')
       return vantorel::usageError(PROGRAM, "unknown option " + std::string(arg));
   }
+  std::fputs(drives.problemLines.c_str(), stderr);
   return -1;
 }
 

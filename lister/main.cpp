@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "common/process/drive_setup.h"
 #include "common/process/memory_reserve.h"
 #include "common/process/program_exit.h"
 #include "common/terminal/curses_port.h"
@@ -23,14 +24,17 @@
 namespace {
 
 
-// Writes out standard output, then the run's lines for standard error.
+// Writes out standard output, then for standard error the problems of the
+// DOSBox configuration and the run's lines.
 // Console lines that could not be written (a full disk, a reader that has
 // gone) are reported on standard error; a run that ended well then ends with
 // Failed, one that failed keeps its code. The bulletin stays as the run left
 // it.
-int finishStandardOutput(int code, const std::string& errorLines = {}) {
+int finishStandardOutput(int code, const std::string& problemLines = {},
+                         const std::string& errorLines = {}) {
   int error = std::fflush(stdout) != 0 ? errno : 0;
   if (error == 0 && std::ferror(stdout)) error = EIO;
+  std::fputs(problemLines.c_str(), stderr);
   std::fputs(errorLines.c_str(), stderr);
   if (error == 0) return code;
   std::fprintf(stderr, "vantorun: cannot write standard output: %s\n", std::strerror(error));
@@ -51,6 +55,10 @@ int main(int argc, char** argv) {
   vantorel::openMissingStandardStreams();
   if (const auto answered = vantorel::answerInfoRequest(argc, argv, "vantorun", vantorel::HELP_TEXT))
     return *answered;
+  // The drive map, before anything resolves a path; the rest of the command
+  // line is the lister's own.
+  const vantorel::DriveSetup drives = vantorel::setUpDrives("vantorun", argc, argv);
+  if (drives.exitCode) return finishStandardOutput(*drives.exitCode);
   // Console lines show a caller's and the record's letters in the locale's
   // encoding; only the character type is taken, numbers stay as they are.
   std::setlocale(LC_CTYPE, "");
@@ -75,7 +83,7 @@ int main(int argc, char** argv) {
     vantorel::ListerScreens screens(terminal ? &*terminal : nullptr, fromTerminal);
     vantorel::RunState state;
     try {
-      code = vantorel::runLister(argc, argv, state, screens, screens);
+      code = vantorel::runLister(drives.argc(), drives.argv(), state, screens, screens);
     } catch (const vantorel::ProgramExit& exit) {
       code = exit.code;
     }
@@ -88,5 +96,5 @@ int main(int argc, char** argv) {
     vantorel::printExitMessage(vantorel::OUT_OF_MEMORY_MESSAGE);
     code = vantorel::exitStatus(vantorel::ListerExit::OutOfMemory);
   }
-  return finishStandardOutput(code, errorLines);
+  return finishStandardOutput(code, drives.problemLines, errorLines);
 }

@@ -46,7 +46,7 @@ constexpr std::size_t MAX_NODE_ID_CHARS = 3;
   }
   if (const char drive = unmappedDrive(name); drive != '\0') {
     lines += "vantorun: " + shown + ": drive " + drive + ": is not mapped; set " +
-             driveVariable(drive) + "\n";
+             driveVariable(drive) + " or mount it in the DOSBox configuration (vantorun --drives)\n";
   }
   exitProgram(ListerExit::Failed);
 }
@@ -262,7 +262,7 @@ void errorExit(ListerExit code, std::string_view kitErrorText) {
   exitWithMessage(code, message);
 }
 
-int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens) {
+int runLister(int argc, const char* const* argv, RunState& state, RunEcho& echo, RunScreens& screens) {
   // The node id, refused before any file is touched when it could not be a
   // file extension; the no-wait option.
   if (argc < 2) errorExit(ListerExit::Usage);

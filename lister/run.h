@@ -12,8 +12,9 @@
 // timed key waits of the screens off.
 //
 // --help (-h) and --version (-V), wherever they stand, print the help or the
-// version instead (main takes them); a first argument that starts with a dash
-// is an unknown option.
+// version instead, and --dosbox FILE and --drives set up or show the drive
+// map (main takes them all, so argv here is the command line without them);
+// a first argument that starts with a dash is an unknown option.
 //
 // Exit codes: 0 the bulletin was written; 1 a file that cannot be opened, read
 // or written, or a sign-on line without a speed; 2 no node id (USAGE_TEXT on
@@ -44,10 +45,14 @@ inline constexpr std::string_view HELP_TEXT =
     "                 extension of VANTOSET.NODE and of <logDir>\\ACTIVITY.NODE\n"
     "  F              F or f skips the timed key waits of the screens; any\n"
     "                 other second argument, such as FF, leaves them on\n"
+    "  --dosbox FILE  take the drive letters from the MOUNT lines of this DOSBox\n"
+    "                 configuration (else the file VANTOREL_DOSBOX_CONF names)\n"
+    "  --drives       show the drive map in force, then exit\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "\n"
-    "A drive X: in the record's paths is the directory VANTOREL_DRIVE_X names.\n"
+    "A drive X: in the record's paths is the directory VANTOREL_DRIVE_X names,\n"
+    "else the one the DOSBox configuration mounts as X:.\n"
     "Exit codes: 0 the bulletin was written; 1 a file could not be opened, read\n"
     "or written, or a sign-on line had no speed; 2 a wrong command line.\n";
 
@@ -148,6 +153,6 @@ class RunScreens {
 // The whole run. Returns the exit code of a normal end, or throws ProgramExit
 // for a fatal stop, after printing its message; the old bulletin is then
 // unchanged.
-int runLister(int argc, char** argv, RunState& state, RunEcho& echo, RunScreens& screens);
+int runLister(int argc, const char* const* argv, RunState& state, RunEcho& echo, RunScreens& screens);
 
 }  // namespace vantorel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/files/dos_path.h"
+#include "common/process/drive_setup.h"
 #include "editor/config_form.h"
 #include "editor/editor.h"
 #include "support/editor_run.h"
@@ -170,6 +172,43 @@ TEST(EditorForm, EachFieldIsCheckedAsTheCursorLeavesIt) {
       EXPECT_EQ(seen[0].row, FORM_TOP + next);
       EXPECT_EQ(seen[0].col, FIELD_COL);
     }
+  }
+}
+
+// With drive C: mounted only by a DOSBox configuration (a relative mount,
+// from the file's directory), the path checks find the same files as with
+// VANTOREL_DRIVE_C; a CD-ROM drive of the file stays unmapped.
+TEST(EditorForm, PathChecksFollowTheDosboxConfiguration) {
+  struct Case {
+    int row;
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {3, "C:\\WC30", true},
+      {4, "C:\\WC30\\DISP\\HELLO9.BBS", true},
+      {3, "D:\\WC30", false},
+      {3, "E:\\WC30", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing::EditorRun run;
+    ::unsetenv("VANTOREL_DRIVE_C");
+    run.tree().write("dosbox.conf", "[autoexec]\nmount c C\nmount d C -t cdrom\n");
+    const char* const argv[] = {"vantoset", "--dosbox", "dosbox.conf", nullptr};
+    const DriveSetup drives = setUpDrives("vantoset", 3, argv);
+    ASSERT_FALSE(drives.exitCode);
+    EXPECT_EQ(drives.problemLines, "");
+    answerNode(run.port());
+    goToRow(run.port(), c.row);
+    clearField(run.port(), WIDTHS[c.row]);
+    run.port().type(c.typed).key(kit::key::TAB);
+    if (!c.accepted) run.port().wait(1).key(ENTER);
+    run.port().key(ESC);
+    ASSERT_EQ(run.run(), 0);
+    setDosboxDrives({});
+    EXPECT_EQ(run.errorBoxesShowing("Drive OR Path entered is Invalid"), c.accepted ? 0 : 1);
+    EXPECT_EQ(run.port().beeps(), c.accepted ? 0 : 1);
   }
 }
 

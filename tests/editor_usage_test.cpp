@@ -17,8 +17,14 @@ const std::string HELP =
     "directory: it asks for the node, then shows the record's form. It needs a\n"
     "terminal of at least 80 x 25.\n"
     "\n"
+    "  --dosbox FILE  take the drive letters from the MOUNT lines of this DOSBox\n"
+    "                 configuration (else the file VANTOREL_DOSBOX_CONF names)\n"
+    "  --drives       show the drive map in force, then exit\n"
     "  -h, --help     show this text\n"
-    "  -V, --version  show the version\n";
+    "  -V, --version  show the version\n"
+    "\n"
+    "A drive X: in a path is the directory VANTOREL_DRIVE_X names, else the one\n"
+    "the DOSBox configuration mounts as X:.\n";
 
 TEST(EditorUsage, EachArgumentListPrintsItsTextAndExitCode) {
   struct Case {

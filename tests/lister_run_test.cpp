@@ -298,7 +298,8 @@ TEST_F(ListerRun, FileThatCannotBeOpenedIsNamedAndTheOldBulletinStays) {
       {"drive not mapped", testing::recordBytes(unmappedDrive), {"001"},
        "Unable to open D:\\WC30\\ACTIVITY.001\n"
        "vantorun: D:\\WC30\\ACTIVITY.001: /WC30/ACTIVITY.001" + missing +
-       "vantorun: D:\\WC30\\ACTIVITY.001: drive D: is not mapped; set VANTOREL_DRIVE_D\n"},
+       "vantorun: D:\\WC30\\ACTIVITY.001: drive D: is not mapped; set VANTOREL_DRIVE_D or mount it "
+       "in the DOSBox configuration (vantorun --drives)\n"},
       {"no bulletin directory", testing::recordBytes(noDirectory), {"001"},
        "Unable to open C:\\WC30\\NODIR\\HELLO9.BBS\n"
        "vantorun: C:\\WC30\\NODIR\\HELLO9.BBS: " + c + "/WC30/NODIR/HELLO9.BBS" + missing},

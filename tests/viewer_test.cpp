@@ -76,6 +76,9 @@ TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
             "  --ansi         ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
             "  --utf8         the same with UTF-8 text\n"
             "  --html         one self-contained HTML page\n"
+            "  --dosbox FILE  take the drive letters from the MOUNT lines of this DOSBox\n"
+            "                 configuration (else the file VANTOREL_DOSBOX_CONF names)\n"
+            "  --drives       show the drive map in force, then exit\n"
             "  -h, --help     show this text\n"
             "  -V, --version  show the version\n");
 }

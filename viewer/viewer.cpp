@@ -14,6 +14,7 @@
 
 #include "common/files/file.h"
 #include "common/kit/kit.h"
+#include "common/process/drive_setup.h"
 #include "common/process/program_exit.h"
 #include "common/process/version.h"
 #include "common/text/ascii.h"
@@ -237,8 +238,11 @@ namespace {
 int runCommandLine(int argc, const char* const* argv, kit::TerminalPort& terminal) {
   // Asked for before anything else, wherever it stands.
   if (const auto answered = answerInfoRequest(argc, argv, PROGRAM, USAGE_TEXT)) return *answered;
+  const DriveSetup drives = setUpDrives(PROGRAM, argc, argv);
+  if (drives.exitCode) return *drives.exitCode;
+  std::fputs(drives.problemLines.c_str(), stderr);
   std::string error;
-  const std::optional<Command> parsed = parseCommandLine(argc, argv, error);
+  const std::optional<Command> parsed = parseCommandLine(drives.argc(), drives.argv(), error);
   if (!parsed) return usageError(PROGRAM, error);
   Command command = *parsed;
   if (command.help) return printHelp(PROGRAM, USAGE_TEXT);

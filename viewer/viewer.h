@@ -9,7 +9,8 @@
 // standard output.
 //
 // FILE "-" is standard input. --help (-h) and --version (-V) are taken
-// wherever they stand before a "--".
+// wherever they stand before a "--", and so are --dosbox FILE and --drives
+// (drive_setup.h; runViewer takes them out before parseCommandLine).
 //
 // Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
 // output could not be written; 2 a wrong command line (one line saying what
@@ -51,6 +52,9 @@ inline constexpr std::string_view USAGE_TEXT =
     "  --ansi         ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
     "  --utf8         the same with UTF-8 text\n"
     "  --html         one self-contained HTML page\n"
+    "  --dosbox FILE  take the drive letters from the MOUNT lines of this DOSBox\n"
+    "                 configuration (else the file VANTOREL_DOSBOX_CONF names)\n"
+    "  --drives       show the drive map in force, then exit\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n";
 

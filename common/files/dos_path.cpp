@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text/ascii.h"
@@ -54,10 +55,19 @@ bool hasDriveLetter(std::string_view dosPath) {
          toUpper(dosPath[0]) <= 'Z';
 }
 
-// The directory VANTOREL_DRIVE_X names, or nullptr when it is unset or empty.
+std::vector<DosboxDrive>& configuredDrives() {
+  static std::vector<DosboxDrive> drives;
+  return drives;
+}
+
+// The directory that mounts a drive: its variable's, else the DOSBox
+// configuration's; nullptr when neither maps it.
 const char* driveMount(char letter) {
-  const char* mount = std::getenv(driveVariable(letter).c_str());
-  return mount == nullptr || *mount == '\0' ? nullptr : mount;
+  if (const char* mount = driveVariableValue(letter)) return mount;
+  const char upper = toUpper(letter);
+  for (const DosboxDrive& drive : configuredDrives())
+    if (drive.letter == upper && !drive.hostPath.empty()) return drive.hostPath.c_str();
+  return nullptr;
 }
 
 // The host directory that stands for a DOS drive.
@@ -72,6 +82,15 @@ std::string driveRoot(char letter) {
 }  // namespace
 
 std::string driveVariable(char letter) { return std::string("VANTOREL_DRIVE_") + toUpper(letter); }
+
+const char* driveVariableValue(char letter) {
+  const char* mount = std::getenv(driveVariable(letter).c_str());
+  return mount == nullptr || *mount == '\0' ? nullptr : mount;
+}
+
+void setDosboxDrives(std::vector<DosboxDrive> drives) { configuredDrives() = std::move(drives); }
+
+const std::vector<DosboxDrive>& dosboxDrives() { return configuredDrives(); }
 
 char unmappedDrive(std::string_view dosPath) {
   dosPath = dosPath.substr(0, dosPath.find('\0'));

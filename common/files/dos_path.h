@@ -5,7 +5,9 @@
 // DOS ignores, and no letter case. resolveDosPath turns one into a path on this
 // machine:
 //   - drive X: stands for the directory named by the environment variable
-//     VANTOREL_DRIVE_X (like a DOSBox mount), and for "/" when that is unset;
+//     VANTOREL_DRIVE_X when it is set and not empty; else for the directory
+//     the DOSBox configuration in force mounts as X: (setDosboxDrives); else
+//     for "/";
 //   - without a drive letter the path is relative to the current directory, or
 //     taken as it stands when it starts with a separator;
 //   - trailing blanks of every component are dropped;
@@ -19,7 +21,8 @@
 //     directory may climb above it;
 //   - "X:NAME" is taken from the top of the drive, "X:" and "X:\" name the
 //     drive's directory itself, and the text ends at a NUL as it does for DOS;
-//   - an empty VANTOREL_DRIVE_X counts as unset.
+//   - an empty VANTOREL_DRIVE_X counts as unset; a DOSBox drive that is not
+//     mapped (a CD-ROM, a disk image) counts as no mount.
 // The result of a path relative to the current directory stays relative; an
 // empty (or all blank) path gives "".
 //
@@ -30,17 +33,30 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/files/dosbox_config.h"
 
 namespace vantorel {
 
 std::string resolveDosPath(std::string_view dosPath);
 
-// The drive letter, in upper case, of a path that starts with a drive whose
-// VANTOREL_DRIVE_X is unset or empty (so that it stands for "/"); '\0' when
-// the path has no drive letter or its drive is mapped.
+// The drive letter, in upper case, of a path that starts with a drive that
+// neither VANTOREL_DRIVE_X nor the DOSBox configuration maps (so that it
+// stands for "/"); '\0' when the path has no drive letter or its drive is
+// mapped.
 char unmappedDrive(std::string_view dosPath);
 
 // "VANTOREL_DRIVE_" and the letter in upper case.
 std::string driveVariable(char letter);
+
+// The drives of the DOSBox configuration in force, for the whole process. A
+// program sets them once at its start, before any path is resolved; without
+// a call there are none.
+void setDosboxDrives(std::vector<DosboxDrive> drives);
+const std::vector<DosboxDrive>& dosboxDrives();
+
+// The directory VANTOREL_DRIVE_X names, or nullptr when it is unset or empty.
+const char* driveVariableValue(char letter);
 
 }  // namespace vantorel

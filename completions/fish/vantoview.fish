@@ -1,5 +1,6 @@
 # fish completion for vantoview:
 #   vantoview [--ansi | --utf8 | --html] FILE  |  --help  |  --version
+#   |  --drives;  --dosbox FILE may stand before the FILE
 # One format at most and one FILE; the display files offered are those named
 # *.BBS in any case, and directories, or any file where there is neither.
 
@@ -9,19 +10,29 @@ function __vantoview_wants_file
     set -l words (commandline -opc)
     set -e words[1]
     set -l ended
+    set -l skip
     for word in $words
-        if test -z "$ended"; and string match -q -- '-?*' $word
+        if test -n "$skip"
+            set skip
+        else if test -z "$ended"; and string match -q -- '-?*' $word
             switch $word
                 case --
                     set ended 1
-                case --help -h --version
+                case --dosbox
+                    set skip 1
+                case --help -h --version --drives
                     return 1
             end
         else
             return 1
         end
     end
-    return 0
+    test -z "$skip"
+end
+
+function __vantoview_after_dosbox
+    set -l words (commandline -opc)
+    test (count $words) -gt 1; and test "$words[-1]" = --dosbox
 end
 
 # The display files and directories that start with the word being typed.
@@ -39,6 +50,19 @@ function __vantoview_display_files
     printf '%s\n' $found
 end
 
+# The DOSBox configurations (*.conf) and directories that start with the
+# word being typed.
+function __vantorel_dosbox_files
+    set -l typed (commandline -ct)
+    for path in $typed*
+        if test -d $path
+            echo $path/
+        else if string match -qr '\.conf$' -- $path
+            echo $path
+        end
+    end
+end
+
 set -l formats '__fish_seen_argument -l ansi -l utf8 -l html'
 complete -c vantoview -f
 complete -c vantoview -n "not $formats" -l ansi -d 'ANSI art: SGR colours, code page 437, CR LF'
@@ -46,4 +70,7 @@ complete -c vantoview -n "not $formats" -l utf8 -d 'ANSI art with UTF-8 text'
 complete -c vantoview -n "not $formats" -l html -d 'One self-contained HTML page'
 complete -c vantoview -s h -l help -d 'Show the usage'
 complete -c vantoview -n 'test (count (commandline -opc)) -eq 1' -l version -d 'Show the version'
+complete -c vantoview -n 'test (count (commandline -opc)) -eq 1' -l drives -d 'Show the drive map in force'
+complete -c vantoview -n __vantoview_wants_file -l dosbox -r -d 'Take the drive letters from a DOSBox configuration'
+complete -c vantoview -n __vantoview_after_dosbox -a '(__vantorel_dosbox_files)'
 complete -c vantoview -n __vantoview_wants_file -a '(__vantoview_display_files)'

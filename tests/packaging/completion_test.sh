@@ -32,11 +32,11 @@ done
 # The current directory of the completions: two node records, the editor's
 # help (not a node), a record-like name too long to be a node id and a
 # directory of that form, display files in both cases, another file, and a
-# directory with a display file.
+# directory with a display file, and a DOSBox configuration.
 tree=$scratch/bbs
 mkdir -p "$tree/sub" "$tree/VANTOSET.DIR"
 (cd "$tree" && touch VANTOSET.001 VANTOSET.002 VANTOSET.HLP VANTOSET.1234 HELLO9.BBS hello.bbs \
-   notes.txt sub/a.BBS)
+   notes.txt sub/a.BBS dosbox.conf)
 
 # complete LINE: the completions of LINE, sorted, on one line.
 complete() {
@@ -81,17 +81,25 @@ fi
 # show directories as they list them.
 cases='vantorun |001 002|=|=
 vantorun 0|001 002|=|=
-vantorun -|--help --version|=|=
+vantorun -|--dosbox --drives --help --version|=|=
+vantorun --dosbox |VANTOSET.DIR dosbox.conf sub|=|VANTOSET.DIR/ dosbox.conf sub/
+vantorun --dosbox dosbox.conf |001 002|=|=
+vantorun --dosbox dosbox.conf 001 |F|=|=
+vantorun 001 --dosbox dosbox.conf |F|=|=
+vantorun --drives |-|=|=
 vantorun --help |-|=|=
 vantorun 001 |F|=|=
 vantorun --version |-|=|=
 vantorun 001 F |-|=|=
-vantoset |--help --version|-|-
-vantoset -|--help --version|=|=
+vantoset |--dosbox --drives --help --version|-|-
+vantoset -|--dosbox --drives --help --version|=|=
+vantoset --dosbox d|dosbox.conf|=|=
 vantoset x |-|=|=
-vantoview -|-- --ansi --help --html --utf8 --version|--ansi --help --html --utf8 --version -h|--ansi --help --html --utf8 --version -h
+vantoview -|-- --ansi --dosbox --drives --help --html --utf8 --version|--ansi --dosbox --drives --help --html --utf8 --version -h|--ansi --dosbox --drives --help --html --utf8 --version -h
+vantoview --dosbox |VANTOSET.DIR dosbox.conf sub|=|VANTOSET.DIR/ dosbox.conf sub/
+vantoview --dosbox dosbox.conf |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
 vantoview --u|--utf8|=|=
-vantoview --ansi -|-- --help|--help -h|--help -h
+vantoview --ansi -|-- --dosbox --help|--dosbox --help -h|--dosbox --help -h
 vantoview --ansi |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
 vantoview -- |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
 vantoview HELLO9.BBS |-|--ansi --help --html --utf8 -h|-

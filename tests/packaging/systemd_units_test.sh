@@ -51,9 +51,11 @@ for page in $(sed -n 's/^Documentation=//p' "$examples"/vantorun@.* | tr ' ' '\n
   expect_file "$root/usr/local/share/man" "man$section/$page.gz"
 done
 
-# The settings file sets only the drive map, in the form systemd reads.
-grep -v '^#' "$examples/001.conf" | grep -v '^VANTOREL_DRIVE_[A-Z]=/' | grep -q . &&
-  fail "001.conf sets more than drive letters: $(grep -v '^#' "$examples/001.conf")"
+# The settings file sets only the drive map (drive letters or the DOSBox
+# configuration), in the form systemd reads.
+grep -v '^#' "$examples/001.conf" | grep -v '^VANTOREL_DRIVE_[A-Z]=/' |
+  grep -v '^VANTOREL_DOSBOX_CONF=/' | grep -q . &&
+  fail "001.conf sets more than the drive map: $(grep -v '^#' "$examples/001.conf")"
 
 [ "$failed" -eq 0 ] && echo "vantorun@001.service and vantorun@001.timer verified"
 exit "$failed"

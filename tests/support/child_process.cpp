@@ -37,7 +37,12 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
 
   std::vector<std::string> environmentText;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "VANTOREL_DRIVE_", 15) != 0) environmentText.emplace_back(*entry);
+    const std::string_view text = *entry;
+    const std::string_view name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& given : options.environment) replaced = replaced || given.first == name;
+    if (!replaced && !name.starts_with("VANTOREL_DRIVE_") && name != "VANTOREL_DOSBOX_CONF")
+      environmentText.emplace_back(text);
   }
   for (const auto& [name, value] : options.environment) environmentText.push_back(name + "=" + value);
   std::vector<char*> envp;

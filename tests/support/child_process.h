@@ -14,7 +14,8 @@ namespace vantorel::testing {
 struct ChildOptions {
   std::string directory;  // the child's current directory ("" : the test's)
   // Environment variables set for the child, on top of the test's own
-  // environment less every VANTOREL_DRIVE_ variable.
+  // environment less every VANTOREL_DRIVE_ variable, VANTOREL_DOSBOX_CONF
+  // and the variables given here.
   std::vector<std::pair<std::string, std::string>> environment;
   mode_t umask = 022;
   // When above 0: the largest file the child may write (RLIMIT_FSIZE).
