@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes demo/C/WC30/DISP/WELCOME.ANS: a welcome screen in ANSI art, of the
+"""Writes demo/WELCOME.ANS: a welcome screen in ANSI art, of the
 kind a sysop draws in an ANSI editor, for the viewer to show.
 
 It is drawn on an 80 x 24 canvas of code page 437 cells and written out as an
@@ -16,7 +16,7 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "C", "WC30", "DISP", "WELCOME.ANS")
+OUT = os.path.join(HERE, "WELCOME.ANS")
 
 COLS, ROWS = 80, 24
 BLANK = (0x20, 0x07)
