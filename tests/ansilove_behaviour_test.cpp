@@ -36,6 +36,8 @@ struct Case {
   AnsiloveOptions options;
   int width, height;  // of the image, in pixels
   std::vector<CellIs> cells;
+  int cellWidth = 8;
+  int cellHeight = 16;
 };
 
 const std::string ESC = "\x1b";
@@ -59,6 +61,14 @@ std::string sauce(bool ice, std::uint16_t width = 80, std::uint64_t dataSize = 0
   return viewer::sauceRecord(fields);
 }
 
+// A record with TFlags and TInfoS as given, after a Ctrl-Z.
+std::string sauceWith(char flags, const char* font = "IBM VGA") {
+  std::string record = sauce(false);
+  record[1 + 105] = flags;
+  record.replace(1 + 106, 22, std::string(font) + std::string(22 - std::string(font).size(), '\0'));
+  return record;
+}
+
 // One comment line ("COMNT" and 64 bytes) and the record, after prefix.
 std::string withComment(const std::string& prefix) {
   std::string record = sauce(false).substr(1);
@@ -77,6 +87,10 @@ AnsiloveOptions withSauce(bool ice = false) {
   options.ice = ice;
   return options;
 }
+AnsiloveOptions withNineBits(AnsiloveOptions options) {
+  options.bits = 9;
+  return options;
+}
 AnsiloveOptions withColumns(int columns) {
   AnsiloveOptions options;
   options.columns = columns;
@@ -93,7 +107,7 @@ const std::string BLINK = ESC + "[5;44m " + ESC + "[1;5;47mX" + ESC + "[0;5;30;4
 const Case CASES[] = {
     {"a row of text is 16 pixel rows of an 8 pixel cell", "A", {}, 640, 16, {{0, 0, LETTER}, {0, 1, EMPTY}}},
     {"the 80x50 font has 8x8 cells", "AB\r\nC", withFont("80x50"), 640, 16,
-     {{0, 0, LETTER}, {0, 1, LETTER}, {0, 2, EMPTY}}},
+     {{0, 0, LETTER}, {0, 1, LETTER}, {0, 2, EMPTY}, {1, 0, LETTER}, {1, 1, EMPTY}}, 8, 8},
     // Blink and iCE.
     {"blink leaves the background dark", BLINK, {}, 640, 16,
      {{0, 0, {BLUE}}, {0, 1, {GREY, WHITE}}, {0, 2, {BLACK}}}},
@@ -169,6 +183,16 @@ const Case CASES[] = {
      {{0, 39, {GREY}}, {1, 0, {GREY}}, {1, 1, EMPTY}}},
     {"with -S the SAUCE width sets both", block(41) + sauce(false, 40), withSauce(), 320, 32,
      {{0, 39, {GREY}}, {1, 0, {GREY}}, {1, 1, EMPTY}}},
+    // Letter spacing, font and aspect ratio.
+    {"with -S the SAUCE 9-pixel spacing gives 9-pixel cells", "\xc4" + sauceWith(0x04), withSauce(), 720, 16,
+     {{0, 0, LETTER}, {0, 1, EMPTY}}, 9},
+    {"without -S the SAUCE spacing is ignored", "\xc4" + sauceWith(0x04), {}, 640, 16, {{0, 0, LETTER}}},
+    {"-b 9 wins over an 8-pixel SAUCE spacing", "\xc4" + sauceWith(0x02), withNineBits(withSauce()), 720, 16,
+     {{0, 0, LETTER}, {0, 1, EMPTY}}, 9},
+    {"with -S the SAUCE font IBM VGA50 gives 8x8 cells", "A\r\nB" + sauceWith(0, "IBM VGA50"), withSauce(), 640,
+     16, {{0, 0, LETTER}, {1, 0, LETTER}, {1, 1, EMPTY}}, 8, 8},
+    {"with -S a legacy aspect ratio stretches 16 pixel rows to 21", "A" + sauceWith(0x08), withSauce(), 640, 21,
+     {}},
     {"without -S the SAUCE width is ignored", block(41) + sauce(false, 40), {}, 640, 16,
      {{0, 40, {GREY}}, {0, 41, EMPTY}}},
 };
@@ -184,9 +208,8 @@ TEST_P(AnsiloveBehaviourTest, DrawsTheCells) {
   ASSERT_TRUE(run.ok) << run.output;
   EXPECT_EQ(run.image.width, c.width);
   EXPECT_EQ(run.image.height, c.height);
-  const int cellHeight = c.options.font == "80x50" ? 8 : 16;
   for (const CellIs& cell : c.cells) {
-    EXPECT_EQ(cellColours(run.image, 8, cellHeight, cell.row, cell.col), cell.colours)
+    EXPECT_EQ(cellColours(run.image, c.cellWidth, c.cellHeight, cell.row, cell.col), cell.colours)
         << "row " << cell.row << " column " << cell.col;
   }
 }

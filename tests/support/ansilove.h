@@ -40,6 +40,10 @@
 // - Blink (SGR 5) is drawn as nothing: the background stays dark. -i turns
 //   it into a bright background (iCE). The SAUCE iCE flag counts only with
 //   -S; -i turns iCE on even when the SAUCE flag is clear.
+// - With -S the SAUCE letter spacing "9 pixel" gives 9-pixel cells (-b 9
+//   still wins over "8 pixel"), TInfoS "IBM VGA50" the 8x8 font, and the
+//   aspect ratio "legacy" stretches each 16-pixel row to 21 pixel rows,
+//   blending colours. Without -S all three are ignored.
 // - SAUCE: -s prints the record (title, author, group, date, types, flags,
 //   TInfo1/2, TInfoS), with -S also the render hints it takes from it
 //   (width, iCE); the title is printed, never written into the PNG (the PNG
