@@ -20,8 +20,8 @@
 //   (80 cells, CR LF, "B" puts B on the third row). ESC[nC moves past the
 //   last column without a wrap; the next character wraps.
 // - LF moves to column 0 of the next row; CR is ignored (so CR LF is one
-//   line end, and "C CR D" draws CD). TAB moves to column 8 (the next
-//   multiple of 8). Ctrl-Z (0x1A) ends the drawing.
+//   line end, and "C CR D" draws CD). TAB at column 0 moves to column 8.
+//   Ctrl-Z (0x1A) ends the drawing.
 // - With a SAUCE record at the end, the record is not drawn, and neither is
 //   the byte before it, Ctrl-Z or not ("ABCD" + record draws ABC). Its
 //   FileSize is ignored. A comment block is not skipped: without a Ctrl-Z
@@ -29,14 +29,20 @@
 // - SGR: 0, 1 (bright foreground, never the background), 5, 30-37, 40-47.
 //   7 swaps foreground and background (27 swaps back), and bold brightens
 //   the foreground after the swap: ESC[0;1;7m draws dark grey (555555) on
-//   light grey. 8 (concealed) is ignored. ESC[m without a number is ignored
-//   (the colours stay; ANSI.SYS would reset them).
-// - ESC[2J clears everything drawn so far and homes the cursor; the colours
-//   stay. ESC[K and ESC[1J are ignored (the cells keep what they hold).
+//   light grey. 8 (concealed) and 22 (normal intensity) are ignored.
+//   ESC[m without a number is ignored (the colours stay; ANSI.SYS would
+//   reset them).
+// - ESC[2J clears everything drawn so far to black (not to the current
+//   background), drops those rows from the height and homes the cursor;
+//   the colours stay. ESC[K and ESC[1J are ignored (the cells keep what they hold).
 // - ESC[H / ESC[r;cH / ESC[r;cf, ESC[nA/B/C/D, ESC[s / ESC[u move as
-//   ANSI.SYS does; A and D stop at row and column 0. ESC[?7h and other
-//   private modes are skipped. ANSI music is not known: the sequence runs to
-//   the next final byte ansilove knows (ESC[MFT120O4C is read as ESC[C).
+//   ANSI.SYS does; A and D stop at row and column 0, but B has no bottom
+//   row (ANSI.SYS stops at row 25) and H takes its numbers unchecked: an
+//   explicit 0 (ESC[0;0H) or a column past 80 puts the next character
+//   outside the image, where it is lost (its row still counts for the
+//   height); an empty number (ESC[;5H) is 1. ESC[?7h and other private
+//   modes are skipped. ANSI music is not known: the sequence runs to the
+//   next final byte ansilove knows (ESC[MFT120O4C is read as ESC[C).
 // - Blink (SGR 5) is drawn as nothing: the background stays dark. -i turns
 //   it into a bright background (iCE). The SAUCE iCE flag counts only with
 //   -S; -i turns iCE on even when the SAUCE flag is clear.
