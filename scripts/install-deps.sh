@@ -23,15 +23,16 @@ set -eu
 
 BUILD_PACKAGES="cmake ninja-build g++ make libncurses-dev gzip dpkg-dev file"
 # The tests' tools: tmux drives the programs in a terminal, chromium, libpng,
-# fonts-dejavu-core and tidy check the viewer's web pages, mandoc and groff
-# the manual pages, systemd (systemd-analyze) the units, lintian the
-# package, git copies the checkout; locales and ncurses-term give the
-# locales and terminal types the tests run in. clang builds the fuzzers,
-# python3 and time run the benchmarks. strace checks the systemd unit's
-# system call filter; bash, zsh and fish the shell completions.
+# fonts-dejavu-core and tidy check the viewer's web pages, ansilove draws
+# ANSI art as a reference, mandoc and groff the manual pages, systemd
+# (systemd-analyze) the units, lintian the package, git copies the
+# checkout; locales and ncurses-term give the locales and terminal types the
+# tests run in. clang builds the fuzzers, python3 and time run the
+# benchmarks. strace checks the systemd unit's system call filter; bash, zsh
+# and fish the shell completions.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux ncurses-term ncurses-bin \
 locales chromium fonts-dejavu-core tidy mandoc groff-base systemd lintian git \
-clang libclang-rt-dev python3 time strace zsh fish"
+clang libclang-rt-dev python3 time strace zsh fish ansilove"
 
 usage() {
   echo "usage: $0 [--build | --test] [--list | --dry-run | --check]" >&2
@@ -105,6 +106,7 @@ check_without_dpkg() {
   command -v systemd-analyze >/dev/null 2>&1 ||
     lacks "systemd-analyze is missing: the systemd units' test will be skipped"
   command -v lintian >/dev/null 2>&1 || lacks "lintian is missing: the package test will skip it"
+  command -v ansilove >/dev/null 2>&1 || lacks "ansilove is missing: the ANSI art comparisons will be skipped"
   return 0
 }
 
