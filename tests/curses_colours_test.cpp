@@ -300,7 +300,9 @@ TEST(CursesColours, BrightBackgroundsHaveAPairForEachCombinationWhereThereAreEno
         EXPECT_TRUE(seen.insert(pair).second) << c.name << ": " << fg << " on " << bg << " shares pair " << pair;
         EXPECT_LT(pair, c.plan.pairs) << c.name;
         // The eight backgrounds keep the pairs they had.
-        if (bg < 8) EXPECT_LE(pair, 16 * 8) << c.name;
+        if (bg < 8) {
+          EXPECT_LE(pair, 16 * 8) << c.name;
+        }
       }
     }
   }
