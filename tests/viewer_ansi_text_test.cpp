@@ -79,10 +79,11 @@ TEST(AnsiTextTest, AClearIsHomeAndEraseOnBlackAndTheColoursComeBackAfterIt) {
 }
 
 TEST(AnsiTextTest, ControlBytesAreGlyphsInUtf8AndNeverActedOnInCodePage437) {
-  const std::string cells = std::string("\x00\x01\x07\x08\x09\x0B\x0C\x0D\x1B[2J\x7F\xFF", 14);
-  EXPECT_EQ(convertedText(cells, Format::Utf8), "\033[0;37;40m ☺•◘○♂♀♪←[2J⌂\u00A0\033[0m");
+  // An ESC that starts no CSI sequence is a cell too.
+  const std::string cells = std::string("\x00\x01\x07\x08\x09\x0B\x0C\x0E\x1B(2J\x7F\xFF", 14);
+  EXPECT_EQ(convertedText(cells, Format::Utf8), "\033[0;37;40m ☺•◘○♂♀♫←(2J⌂\u00A0\033[0m");
   EXPECT_EQ(convertedText(cells, Format::Ansi),
-            std::string("\033[0;37;40m ????????[2J?\xFF\033[0m"));
+            std::string("\033[0;37;40m ????????(2J?\xFF\033[0m"));
 }
 
 TEST(AnsiTextTest, EachC0ControlAndDelIsWrittenInertInCodePage437) {
@@ -113,15 +114,15 @@ TEST(AnsiTextTest, EachC0ControlAndDelIsWrittenInertInCodePage437) {
   }
 
   // A whole file of them: the only control bytes written are the SGR's ESC
-  // and the CR LF of each line end. LF ends a line and Ctrl-Z the file, so
-  // neither is a cell.
+  // and the CR LF of each line end. LF ends a line, CR goes to column 0 and
+  // Ctrl-Z ends the file, so none is a cell.
   std::string file;
   for (const Case& c : cases) {
-    if (c.byte != '\n' && c.byte != 0x1A) file += static_cast<char>(c.byte);
+    if (c.byte != '\n' && c.byte != '\r' && c.byte != 0x1A) file += static_cast<char>(c.byte);
   }
   file += "\r\nnext";
   const std::string ansi = convertedText(file, Format::Ansi);
-  EXPECT_EQ(ansi, "\033[0;37;40m " + std::string(30, '?') + "\r\nnext\033[0m");
+  EXPECT_EQ(ansi, "\033[0;37;40m " + std::string(29, '?') + "\r\nnext\033[0m");
 }
 
 // The code points of UTF-8 text, by the C library's own decoder.
@@ -140,12 +141,13 @@ std::vector<char32_t> decodedByIconv(const std::string& utf8) {
 }
 
 TEST(AnsiTextTest, EveryByteRoundTripsThroughItsUtf8Glyph) {
-  // All 256 bytes, sixteen to a line; LF is the line end itself and the
-  // Ctrl-Z that ends the file stands last, with something after it.
+  // All 256 bytes, sixteen to a line; LF is the line end itself, CR goes
+  // to column 0, and the Ctrl-Z that ends the file stands last, with
+  // something after it.
   std::string file;
   std::u32string expected;
   for (int b = 0; b < 256; ++b) {
-    if (b != '\n' && b != 0x1A) {
+    if (b != '\n' && b != '\r' && b != 0x1A) {
       file += static_cast<char>(b);
       expected += cp437::toUnicode(static_cast<std::uint8_t>(b));
     }

@@ -113,8 +113,9 @@ TEST(HtmlPageTest, ALineLongerThanTheScreenWrapsAtItsEightiethCell) {
                                        std::string(40, 'x'));
   EXPECT_EQ(screensOf(html("@0F@" + std::string(81, 'y'))),
             "<span class=\"fF\">" + std::string(80, 'y') + "</span>\n<span class=\"fF\">y</span>");
-  // Exactly 80 cells and a line end: one row.
-  EXPECT_EQ(screensOf(html(std::string(80, 'z') + "\r\nz")), std::string(80, 'z') + "\nz");
+  // Exactly 80 cells and a line end: the wrap after the 80th cell and the
+  // line end each take the cursor a row on, as ANSI.SYS does.
+  EXPECT_EQ(screensOf(html(std::string(80, 'z') + "\r\nz")), std::string(80, 'z') + "\n\nz");
 }
 
 TEST(HtmlPageTest, TheTitleIsTheNameEscaped) {
