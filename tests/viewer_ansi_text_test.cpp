@@ -83,7 +83,7 @@ TEST(AnsiTextTest, ControlBytesAreGlyphsInUtf8AndNeverActedOnInCodePage437) {
   const std::string cells = std::string("\x00\x01\x07\x08\x09\x0B\x0C\x0E\x1B(2J\x7F\xFF", 14);
   EXPECT_EQ(convertedText(cells, Format::Utf8), "\033[0;37;40m ☺•◘○♂♀♫←(2J⌂\u00A0\033[0m");
   EXPECT_EQ(convertedText(cells, Format::Ansi),
-            std::string("\033[0;37;40m ????????(2J?\xFF\033[0m"));
+            "\033[0;37;40m " + std::string(8, '?') + "(2J?\xFF\033[0m");
 }
 
 TEST(AnsiTextTest, EachC0ControlAndDelIsWrittenInertInCodePage437) {

@@ -88,17 +88,19 @@ void AnsiWriter::row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd e
   while (!cells.empty()) {
     const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
     char* at = out_.reserve(part.size() * (MAX_CELL_BYTES + MAX_SGR_BYTES));
-    int shown = shown_;
-    for (const kit::Cell& cell : part) {
-      if (cell.attr != shown) {
-        at = writeSgrChange(at, shown, cell.attr, brightBackgrounds_);
-        shown = cell.attr;
+    const kit::Cell* cell = part.data();
+    const kit::Cell* const stop = cell + part.size();
+    while (cell < stop) {
+      if (cell->attr != shown_) {
+        at = writeSgrChange(at, shown_, cell->attr, brightBackgrounds_);
+        shown_ = cell->attr;
       }
-      const EncodedCell& glyph = glyphs_[cell.ch];
-      std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
-      at += glyph.length;
+      for (const kit::Cell* const runEnd = attrRunEnd(cell, stop); cell < runEnd; ++cell) {
+        const EncodedCell& glyph = glyphs_[cell->ch];
+        std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
+        at += glyph.length;
+      }
     }
-    shown_ = shown;
     out_.advance(at);
     cells = cells.subspan(part.size());
   }
