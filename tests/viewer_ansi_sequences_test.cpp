@@ -3,17 +3,23 @@
 // plain reference terminal on random files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "common/files/file.h"
 #include "common/text/colour_code.h"
 #include "support/temp_dir.h"
+#include "support/viewer_fixture.h"
+#include "viewer/cell_encoding.h"
 #include "viewer/display_file.h"
 #include "viewer/pages.h"
 #include "viewer/screen_model.h"
+#include "viewer/viewer.h"
 
 namespace vantorel::viewer {
 namespace {
@@ -417,6 +423,27 @@ TEST(AnsiSequencesTest, EachPageReadFromItsMarkIsThePageOfTheWholeFile) {
       for (int r = 0; r < read.rows(); ++r)
         ASSERT_EQ(rowText(read.row(r)), rowText(whole.row(r))) << "file " << n << " page " << p << " row " << r;
     }
+  }
+}
+
+TEST(AnsiSequencesTest, TheUtf8FormAndPlainTextShowTheSameRows) {
+  std::mt19937 random(3);
+  testing::TempDir dir;
+  for (int n = 0; n < 40; ++n) {
+    std::string text = randomFile(random);
+    // Without clears, which the two forms write differently.
+    text = std::regex_replace(text, std::regex("@CLS@|\x1B\\[2J"), "");
+    dir.write("IN.ANS", text);
+    dir.write("OUT.TXT", "");
+    {
+      const UniqueFd in(::open(dir.file("IN.ANS").c_str(), O_RDONLY));
+      const UniqueFd out(::open(dir.file("OUT.TXT").c_str(), O_WRONLY));
+      ASSERT_EQ(convertToPlainText(in.get(), out.get(), utf8Glyphs()).readError, 0);
+    }
+    std::string utf8 = testing::convertedText(text, Format::Utf8);
+    utf8 = std::regex_replace(utf8, std::regex("\x1B\\[[0-9;]*m"), "");
+    utf8 = std::regex_replace(utf8, std::regex("\r\n"), "\n");
+    ASSERT_EQ(utf8, dir.read("OUT.TXT")) << "file " << n;
   }
 }
 

@@ -98,6 +98,19 @@ TEST(HtmlPageTest, EachRunOfColourIsASpanOfItsClasses) {
   for (const Case& c : cases) EXPECT_EQ(screensOf(html(c.file)), c.screen) << c.file;
 }
 
+TEST(HtmlPageTest, WithIceColoursTheBlinkBitIsABrightBackground) {
+  const std::string plain = html("@9F@x");
+  EXPECT_NE(mainOf(plain).find("<span class=\"fF b1 k\">x</span>"), std::string::npos);
+  EXPECT_EQ(plain.find(".b9{"), std::string::npos);
+  const std::string ice = convertedText("@9F@x@87@y", Format::Html, "A.ANS", ConversionOptions{.ice = true});
+  EXPECT_NE(mainOf(ice).find("<span class=\"fF b9\">x</span><span class=\"b8\">y</span>"), std::string::npos);
+  for (int c = 8; c < 16; ++c) {
+    EXPECT_NE(ice.find(std::string(".b") + "0123456789ABCDEF"[c] + "{background:" + VGA[c] + "}"),
+              std::string::npos)
+        << c;
+  }
+}
+
 TEST(HtmlPageTest, EachPageAfterAClearIsAScreenOfItsOwn) {
   EXPECT_EQ(screensOf(html("a@CLS@b\r\n@CLS@@CLS@c")), "a|b\n|c");
   EXPECT_EQ(screensOf(html("@07@@CLS@\r\nx")), "\nx");
