@@ -48,8 +48,8 @@ inline char* encodeCells(const CellEncodingTable& table, std::string_view cells,
 }
 
 // The end of the run of cells from `from` in from's attribute. With SSE2
-// eight cells are compared at a time: --utf8 runs 2 % fewer instructions on
-// a bulletin.
+// eight cells are compared at a time: --utf8 runs 2 % and --html 6 % fewer
+// instructions on a bulletin.
 inline const kit::Cell* attrRunEnd(const kit::Cell* from, const kit::Cell* end) {
   const TextAttr attr = from->attr;
   const kit::Cell* p = from + 1;

@@ -141,16 +141,20 @@ void HtmlWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
   while (!cells.empty()) {
     const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
     char* at = out_.reserve((part.size() + 1) * PER_CELL);
-    for (const kit::Cell& cell : part) {
-      if (cell.attr != span) {
+    const kit::Cell* cell = part.data();
+    const kit::Cell* const stop = cell + part.size();
+    while (cell < stop) {
+      if (cell->attr != span) {
         if (span != START_ATTR) at = std::copy(SPAN_END.begin(), SPAN_END.end(), at);
-        const std::string& tag = spans_[cell.attr];
+        const std::string& tag = spans_[cell->attr];
         at = std::copy(tag.begin(), tag.end(), at);
-        span = cell.attr;
+        span = cell->attr;
       }
-      const EncodedCell& glyph = glyphs[cell.ch];
-      std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
-      at += glyph.length;
+      for (const kit::Cell* const runEnd = attrRunEnd(cell, stop); cell < runEnd; ++cell) {
+        const EncodedCell& glyph = glyphs[cell->ch];
+        std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
+        at += glyph.length;
+      }
     }
     out_.advance(at);
     cells = cells.subspan(part.size());
