@@ -94,8 +94,9 @@ DisplayDecoder::~DisplayDecoder() = default;
 TerminalState DisplayDecoder::state() const {
   TerminalState s{attr_, reverse_, concealed_, savedRow_, savedColumn_};
   if (screen_) {
-    s.savedRow = screen_->savedRow();
-    s.savedColumn = screen_->savedColumn();
+    // On the screen: below ROWS and MAX_WIDTH.
+    s.savedRow = static_cast<std::int16_t>(screen_->savedRow());
+    s.savedColumn = static_cast<std::int16_t>(screen_->savedColumn());
   }
   return s;
 }

@@ -62,13 +62,13 @@ class ScreenModel;
 
 // The state of a caller's terminal that outlasts a clear: the colours, the
 // SGR flags and the saved cursor (row and column from the screen's top
-// left, 0-based).
+// left, 0-based; 16 bits keep a page mark as small as before).
 struct TerminalState {
   TextAttr attr = START_ATTR;
   bool reverse = false;
   bool concealed = false;
-  int savedRow = 0;
-  int savedColumn = 0;
+  std::int16_t savedRow = 0;
+  std::int16_t savedColumn = 0;
   friend bool operator==(const TerminalState&, const TerminalState&) = default;
 };
 
@@ -151,8 +151,8 @@ class DisplayDecoder {
   bool reverse_ = false;
   bool concealed_ = false;
   TextAttr shown_ = START_ATTR;  // attr_ with reverse and concealed applied
-  int savedRow_ = 0;             // the start state's, for state()
-  int savedColumn_ = 0;
+  std::int16_t savedRow_ = 0;  // the start state's, for state()
+  std::int16_t savedColumn_ = 0;
   // The escape sequence under way.
   enum class Escape : std::uint8_t { None, Esc, Csi, Music };
   Escape escape_ = Escape::None;

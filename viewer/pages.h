@@ -64,6 +64,8 @@ struct PageMark {
   std::uint64_t offset = 0;
   TerminalState state;
 };
+// A mark for every PAGES_PER_MARK pages of a file of tiny pages: kept small.
+static_assert(sizeof(PageMark) <= 16);
 
 // The pages of a display file on a descriptor that can seek, read from the
 // file as they are shown: memory holds a mark for every PAGES_PER_MARK pages
