@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Times vantoview's conversions of a 10 MiB display file against iconv.
+"""Times vantoview's conversions of 10 MiB display files against iconv.
 
-The display file is a real bulletin: the lister's pages for a generated
-activity log in which most calls drop their carrier, repeated as append mode
-would add them until the file holds at least 10 MiB. Then
-"vantoview --utf8", "vantoview --html" and "iconv -f CP437 -t UTF-8" run on
-it in turns, several times, each writing to a regular file, and the medians
+The first display file is a real bulletin: the lister's pages for a
+generated activity log in which most calls drop their carrier, repeated as
+append mode would add them until the file holds at least 10 MiB. The second
+is ANSI art at its busiest: a colour change every few characters, by @XY@
+codes and SGR sequences in turns, with cursor moves. Then "vantoview --utf8",
+"vantoview --ansi", "vantoview --html" and "iconv -f CP437 -t UTF-8" run on
+each in turns, several times, each writing to a regular file, and the medians
 and ratios are reported.
 
 With --pager-memory it measures instead the peak memory (maximum resident
@@ -29,7 +31,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-GOAL_RATIO = 3.0
+# vantoview / iconv: on the bulletin, and on the file of many colours.
+GOAL_RATIO = 1.0
+GOAL_RATIO_COLOURFUL = 1.5
 LOG_LINES = 200000
 
 
@@ -98,6 +102,35 @@ def make_one_page(work, mib):
     return path
 
 
+def make_colourful(work, mib):
+    """ANSI art with a colour change every 2 to 6 characters."""
+    path = os.path.join(work, "COLOUR%d.ANS" % mib)
+    size = mib << 20
+    if os.path.exists(path) and os.path.getsize(path) >= size:
+        return path
+    rows = []
+    for r in range(200):
+        row = b""
+        for c in range(12):
+            n = 2 + (r * 7 + c * 3) % 5
+            text = bytes([0xB0 + (r + c) % 3, 0xDB, 0x41 + (r + c) % 26, 0xC4, 0xCD, 0x20])[:n]
+            if (r + c) % 2:
+                row += b"@%X%X@" % ((r + c) % 16, (r * 3 + c) % 16) + text
+            else:
+                row += b"\x1b[%d;%d;%dm" % ((r + c) % 2, 30 + (r + c) % 8, 40 + (r * 5 + c) % 8) + text
+        if r % 25 == 24:
+            row += b"\x1b[1A\x1b[5C*\x1b[0m"
+        rows.append(row + b"\r\n")
+    block = b"".join(rows)
+    with open(path + ".tmp", "wb") as out:
+        written = 0
+        while written < size:
+            out.write(block)
+            written += len(block)
+    os.rename(path + ".tmp", path)
+    return path
+
+
 def pager_peak_kib(vantoview, display_file, work):
     """The pager's maximum resident set in KiB, from /usr/bin/time in tmux."""
     socket = "vantorel-bench-%d" % os.getpid()
@@ -149,6 +182,38 @@ def pager_memory(build, args):
     return 0
 
 
+def time_file(vantoview, iconv, display_file, goal, runs, work):
+    with open(display_file, "rb") as warm:  # in the page cache for everyone
+        while warm.read(1 << 20):
+            pass
+    commands = [
+        ("vantoview --utf8", [vantoview, "--utf8", display_file]),
+        ("vantoview --ansi", [vantoview, "--ansi", display_file]),
+        ("vantoview --html", [vantoview, "--html", display_file]),
+        ("iconv", [iconv, "-f", "CP437", "-t", "UTF-8", display_file]),
+    ]
+    times = {name: [] for name, _ in commands}
+    for _ in range(runs):
+        for name, argv in commands:
+            times[name].append(measure(argv, os.path.join(work, "out.txt")))
+
+    print("\n%s: %.1f MiB, %d runs each, in turns"
+          % (display_file, os.path.getsize(display_file) / (1 << 20), runs))
+    print("  %-18s %10s %10s" % ("command", "median ms", "min ms"))
+    medians = {}
+    for name, _ in commands:
+        medians[name] = statistics.median(times[name])
+        print("  %-18s %10.1f %10.1f" % (name, medians[name] * 1000, min(times[name]) * 1000))
+    met = True
+    for name in ("vantoview --utf8", "vantoview --ansi"):
+        ratio = medians[name] / medians["iconv"]
+        met = met and ratio <= goal
+        print("  %s / iconv = %.2f" % (name, ratio))
+    print("  %s / iconv = %.2f (no goal)" % ("vantoview --html", medians["vantoview --html"] / medians["iconv"]))
+    print("  goal (--utf8 and --ansi <= %.1f x iconv): %s" % (goal, "met" if met else "MISSED"))
+    return met
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -169,33 +234,12 @@ def main():
         sys.exit("needs iconv (Debian package libc-bin)")
     work = os.path.join(build, "bench-view")
     os.makedirs(work, exist_ok=True)
-    bulletin = make_bulletin(build, work, args.mib)
-    with open(bulletin, "rb") as warm:  # in the page cache for everyone
-        while warm.read(1 << 20):
-            pass
-    commands = [
-        ("vantoview --utf8", [vantoview, "--utf8", bulletin]),
-        ("vantoview --html", [vantoview, "--html", bulletin]),
-        ("iconv", [iconv, "-f", "CP437", "-t", "UTF-8", bulletin]),
-    ]
-    times = {name: [] for name, _ in commands}
-    for _ in range(args.runs):
-        for name, argv in commands:
-            times[name].append(measure(argv, os.path.join(work, "out.txt")))
-
-    print("\n%s: %.1f MiB, %d runs each, in turns"
-          % (bulletin, os.path.getsize(bulletin) / (1 << 20), args.runs))
-    print("  %-18s %10s %10s" % ("command", "median ms", "min ms"))
-    medians = {}
-    for name, _ in commands:
-        medians[name] = statistics.median(times[name])
-        print("  %-18s %10.1f %10.1f" % (name, medians[name] * 1000, min(times[name]) * 1000))
+    files = [(make_bulletin(build, work, args.mib), GOAL_RATIO),
+             (make_colourful(work, args.mib), GOAL_RATIO_COLOURFUL)]
     met = True
-    for name in ("vantoview --utf8", "vantoview --html"):
-        ratio = medians[name] / medians["iconv"]
-        met = met and ratio <= GOAL_RATIO
-        print("  %s / iconv = %.2f" % (name, ratio))
-    print("  goal (<= %.0f x iconv): %s" % (GOAL_RATIO, "met" if met else "MISSED"))
+    for display_file, goal in files:
+        met = time_file(vantoview, iconv, display_file, goal, args.runs, work) and met
+    print("all goals: %s" % ("met" if met else "MISSED"))
     # The figures are the result; a missed goal is reported above, not as a failure.
     return 0
 

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Whole-process comparison: vantoview --utf8 and --html on a 10 MiB display
-# file against iconv -f CP437 -t UTF-8 on the same file, with medians and
+# Whole-process comparison: vantoview --utf8, --ansi and --html on two 10 MiB
+# display files (a bulletin, ANSI art of many colours) against iconv -f CP437
+# -t UTF-8 on the same files, with medians and
 # ratios; with --pager-memory, the pager's peak memory on a 100 MiB bulletin
 # (--compare VANTOVIEW: the same for another build).
 # usage: compare-with-iconv.sh BUILD_DIR [--pager-memory [--compare VANTOVIEW]]

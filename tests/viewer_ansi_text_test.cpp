@@ -67,6 +67,44 @@ TEST(AnsiTextTest, AChangeSaysOnlyWhatChangesAndResetsToTurnBrightOrBlinkOff) {
   }
 }
 
+TEST(AnsiTextTest, WithIceColoursTheBlinkBitIsABrightBackgroundInUtf8) {
+  struct Case {
+    int from;
+    TextAttr to;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {-1, 0x9F, "\033[0;1;37;104m"},
+      {-1, 0xF0, "\033[0;30;107m"},
+      {0x1F, 0x9F, "\033[104m"},  // no blink: no reset to take it off
+      {0x9F, 0x1F, "\033[44m"},
+      {0x9F, 0xC4, "\033[0;31;101m"},  // bright off
+      {0x07, 0x87, "\033[100m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgrChange(c.from, c.to, true), c.sgr) << std::hex << c.from << " " << int{c.to};
+  const ConversionOptions ice{.ice = true};
+  EXPECT_EQ(convertedText("@9F@x@1F@y", Format::Utf8, "A.ANS", ice), "\033[0;1;37;104mx\033[44my\033[0m");
+  // Code page 437 keeps the blink bit as blink, with iCE colours or without.
+  EXPECT_EQ(convertedText("@9F@x@1F@y", Format::Ansi, "A.ANS", ice),
+            "\033[0;1;5;37;44mx\033[0;1;37;44my\033[0m");
+  EXPECT_EQ(convertedText("@9F@x@1F@y", Format::Ansi), "\033[0;1;5;37;44mx\033[0;1;37;44my\033[0m");
+}
+
+TEST(AnsiTextTest, EscapeSequencesComeOutAsTheScreenTheyDraw) {
+  // Moves and SGR resolved into rows: only the colours' SGR and the line
+  // ends are written. The cursor ends on the first row, so the second one
+  // ends too.
+  EXPECT_EQ(convertedText("\x1B[1;31mab\x1B[2;1H\x1B[0;44mc\x1B[Hx\x1B[?7h", Format::Utf8),
+            "\033[0;37;44mx\033[1;31;40mb\r\n\033[0;37;44mc\r\n\033[0m");
+  // A full row: the terminal wraps; an empty row after it takes a CR LF more
+  // in UTF-8 (today's terminals hold the cursor at the row's end), none in
+  // code page 437 (ANSI.SYS moves it on at once).
+  const std::string full(80, 'a');
+  EXPECT_EQ(convertedText(full + "\r\nb", Format::Utf8), "\033[0;37;40m" + full + "\r\n\r\nb\033[0m");
+  EXPECT_EQ(convertedText(full + "\r\nb", Format::Ansi), "\033[0;37;40m" + full + "\r\nb\033[0m");
+  EXPECT_EQ(convertedText(full + "b\r\n", Format::Utf8), "\033[0;37;40m" + full + "b\r\n\033[0m");
+}
+
 TEST(AnsiTextTest, AClearIsHomeAndEraseOnBlackAndTheColoursComeBackAfterIt) {
   EXPECT_EQ(convertedText("@1E@x@CLS@y", Format::Utf8),
             "\033[0;1;33;44mx\033[0;37;40m\033[H\033[2J\033[1;33;44my\033[0m");
@@ -79,10 +117,11 @@ TEST(AnsiTextTest, AClearIsHomeAndEraseOnBlackAndTheColoursComeBackAfterIt) {
 }
 
 TEST(AnsiTextTest, ControlBytesAreGlyphsInUtf8AndNeverActedOnInCodePage437) {
-  const std::string cells = std::string("\x00\x01\x07\x08\x09\x0B\x0C\x0D\x1B[2J\x7F\xFF", 14);
-  EXPECT_EQ(convertedText(cells, Format::Utf8), "\033[0;37;40m ☺•◘○♂♀♪←[2J⌂\u00A0\033[0m");
+  // An ESC that starts no CSI sequence is a cell too.
+  const std::string cells = std::string("\x00\x01\x07\x08\x09\x0B\x0C\x0E\x1B(2J\x7F\xFF", 14);
+  EXPECT_EQ(convertedText(cells, Format::Utf8), "\033[0;37;40m ☺•◘○♂♀♫←(2J⌂\u00A0\033[0m");
   EXPECT_EQ(convertedText(cells, Format::Ansi),
-            std::string("\033[0;37;40m ????????[2J?\xFF\033[0m"));
+            "\033[0;37;40m " + std::string(8, '?') + "(2J?\xFF\033[0m");
 }
 
 TEST(AnsiTextTest, EachC0ControlAndDelIsWrittenInertInCodePage437) {
@@ -113,15 +152,15 @@ TEST(AnsiTextTest, EachC0ControlAndDelIsWrittenInertInCodePage437) {
   }
 
   // A whole file of them: the only control bytes written are the SGR's ESC
-  // and the CR LF of each line end. LF ends a line and Ctrl-Z the file, so
-  // neither is a cell.
+  // and the CR LF of each line end. LF ends a line, CR goes to column 0 and
+  // Ctrl-Z ends the file, so none is a cell.
   std::string file;
   for (const Case& c : cases) {
-    if (c.byte != '\n' && c.byte != 0x1A) file += static_cast<char>(c.byte);
+    if (c.byte != '\n' && c.byte != '\r' && c.byte != 0x1A) file += static_cast<char>(c.byte);
   }
   file += "\r\nnext";
   const std::string ansi = convertedText(file, Format::Ansi);
-  EXPECT_EQ(ansi, "\033[0;37;40m " + std::string(30, '?') + "\r\nnext\033[0m");
+  EXPECT_EQ(ansi, "\033[0;37;40m " + std::string(29, '?') + "\r\nnext\033[0m");
 }
 
 // The code points of UTF-8 text, by the C library's own decoder.
@@ -140,12 +179,13 @@ std::vector<char32_t> decodedByIconv(const std::string& utf8) {
 }
 
 TEST(AnsiTextTest, EveryByteRoundTripsThroughItsUtf8Glyph) {
-  // All 256 bytes, sixteen to a line; LF is the line end itself and the
-  // Ctrl-Z that ends the file stands last, with something after it.
+  // All 256 bytes, sixteen to a line; LF is the line end itself, CR goes
+  // to column 0, and the Ctrl-Z that ends the file stands last, with
+  // something after it.
   std::string file;
   std::u32string expected;
   for (int b = 0; b < 256; ++b) {
-    if (b != '\n' && b != 0x1A) {
+    if (b != '\n' && b != '\r' && b != 0x1A) {
       file += static_cast<char>(b);
       expected += cp437::toUnicode(static_cast<std::uint8_t>(b));
     }

@@ -35,6 +35,7 @@ class TraceSink final : public DisplaySink {
     lineEndAttrs.push_back(attr);
   }
   void clearScreen(TextAttr) override { trace += "<CLS>"; }
+  void carriageReturn() override { trace += "\r"; }
 
   std::string trace;
   std::vector<TextAttr> lineEndAttrs;

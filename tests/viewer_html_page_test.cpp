@@ -98,6 +98,19 @@ TEST(HtmlPageTest, EachRunOfColourIsASpanOfItsClasses) {
   for (const Case& c : cases) EXPECT_EQ(screensOf(html(c.file)), c.screen) << c.file;
 }
 
+TEST(HtmlPageTest, WithIceColoursTheBlinkBitIsABrightBackground) {
+  const std::string plain = html("@9F@x");
+  EXPECT_NE(mainOf(plain).find("<span class=\"fF b1 k\">x</span>"), std::string::npos);
+  EXPECT_EQ(plain.find(".b9{"), std::string::npos);
+  const std::string ice = convertedText("@9F@x@87@y", Format::Html, "A.ANS", ConversionOptions{.ice = true});
+  EXPECT_NE(mainOf(ice).find("<span class=\"fF b9\">x</span><span class=\"b8\">y</span>"), std::string::npos);
+  for (int c = 8; c < 16; ++c) {
+    EXPECT_NE(ice.find(std::string(".b") + "0123456789ABCDEF"[c] + "{background:" + VGA[c] + "}"),
+              std::string::npos)
+        << c;
+  }
+}
+
 TEST(HtmlPageTest, EachPageAfterAClearIsAScreenOfItsOwn) {
   EXPECT_EQ(screensOf(html("a@CLS@b\r\n@CLS@@CLS@c")), "a|b\n|c");
   EXPECT_EQ(screensOf(html("@07@@CLS@\r\nx")), "\nx");
@@ -113,8 +126,9 @@ TEST(HtmlPageTest, ALineLongerThanTheScreenWrapsAtItsEightiethCell) {
                                        std::string(40, 'x'));
   EXPECT_EQ(screensOf(html("@0F@" + std::string(81, 'y'))),
             "<span class=\"fF\">" + std::string(80, 'y') + "</span>\n<span class=\"fF\">y</span>");
-  // Exactly 80 cells and a line end: one row.
-  EXPECT_EQ(screensOf(html(std::string(80, 'z') + "\r\nz")), std::string(80, 'z') + "\nz");
+  // Exactly 80 cells and a line end: the wrap after the 80th cell and the
+  // line end each take the cursor a row on, as ANSI.SYS does.
+  EXPECT_EQ(screensOf(html(std::string(80, 'z') + "\r\nz")), std::string(80, 'z') + "\n\nz");
 }
 
 TEST(HtmlPageTest, TheTitleIsTheNameEscaped) {

@@ -52,11 +52,14 @@ std::string repeated(const char* pair, int count) {
 TEST(PageBuilderTest, RowsWrapAtTheEightiethCellAndPagesStartAtClears) {
   const auto pages = pagesOf(std::string(81, 'a') + "\n" + std::string(80, 'b') + "\nc@CLS@@CLS@d\n\n");
   ASSERT_EQ(pages.size(), 2u);
-  ASSERT_EQ(pages[0].rows(), 4);
+  // The 80th cell of a row takes the cursor to the next row at once: a line
+  // end after it leaves an empty row.
+  ASSERT_EQ(pages[0].rows(), 5);
   EXPECT_EQ(rowText(pages[0], 0), std::string(80, 'a'));
   EXPECT_EQ(rowText(pages[0], 1), "a");
   EXPECT_EQ(rowText(pages[0], 2), std::string(80, 'b'));
-  EXPECT_EQ(rowText(pages[0], 3), "c");
+  EXPECT_EQ(rowText(pages[0], 3), "");
+  EXPECT_EQ(rowText(pages[0], 4), "c");
   ASSERT_EQ(pages[1].rows(), 2);  // "d" and the empty row after it
   EXPECT_EQ(rowText(pages[1], 0), "d");
   EXPECT_EQ(rowText(pages[1], 1), "");
@@ -152,7 +155,7 @@ TEST(PagesInFileTest, MemoryHoldsAMarkForEverySixteenPagesNotTheirCells) {
   ASSERT_EQ(pages.index(fd.get()), 0);
   EXPECT_EQ(pages.pageCount(), 10000);
   EXPECT_EQ(pages.marks().size(), 625u);
-  EXPECT_EQ(pages.marks()[1].attr, 0x1E);
+  EXPECT_EQ(pages.marks()[1].state.attr, 0x1E);
   EXPECT_EQ(tiny.substr(pages.marks()[1].offset, 12), "@1E@16\r\n@CLS");
   EXPECT_EQ(rowText(pages.page(9999, 0, VIEW_ROWS), 0), "9999");
   EXPECT_EQ(pages.page(9999, 0, VIEW_ROWS).row(0)[0].attr, 0x1E);

@@ -68,7 +68,8 @@ TEST(PlainTextTest, LinesEndInLfAndAClearStartsANewLineOnlyAfterText) {
       {"@CLS@@1F@one\r\ntwo\r\n", "one\ntwo\n"},
       {"a@CLS@b@CLS@@CLS@c", "a\nb\nc"},
       {"a\r\n@CLS@b\r\n\r\n", "a\nb\n\n"},
-      {"\x1B[2J\x07\x0E\x0F\x18\x05\x7F", "<[2J*d*^*^"},
+      {"\x1B(2J\x07\x0E\x0F\x18\x05\x7F", "<(2J*d*^*^"},
+      {"\x1B[2Ja\x1B[1;31mb\x1B[5;5Hc", "ab\n\n\n\n    c"},
       {"", ""},
   };
   testing::TempDir dir;

@@ -274,12 +274,12 @@ std::string withoutEscapes(const std::string& ansi) {
 
 TEST(ViewerTest, OnATerminalItCannotPageItWritesPlainTextInTheLocalesCharacterSet) {
   testing::TempDir dir;
-  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE) + "@CLS@@1F@\x01\x7F\x1B[2J\x0E\r\n");
+  dir.write("HELLO9.BBS", testing::toDos(testing::JOHN_SMITH_PAGE) + "@CLS@@1F@\x01\x7F\x1B(2J\x0E\r\n");
   // The page in code page 437 cells, one line to an LF.
   const std::string cells =
       testing::cp437FromUtf8(withoutEscapes(
           testing::ansiFromFixture(testing::viewerFixture("worked_example.ansi.txt")))) +
-      "\x01\x7F\x1B[2J\x0E\n";
+      "\x01\x7F\x1B(2J\x0E\n";
 
   std::string why;
   const std::string& latin1Dir = testing::latin1LocaleDir(&why);

@@ -1,89 +1,120 @@
 #include "viewer/ansi_text.h"
 
-#include "common/text/dos_colours.h"
+#include <algorithm>
+#include <cstring>
 
 namespace vantorel::viewer {
 
 namespace {
 
-// An attribute as an eight-colour ANSI terminal shows it: the ANSI numbers
-// of the dark colours, intensity as bold, blink as blink.
-struct AnsiLook {
-  int fg, bg;
-  bool bold, blink;
-};
+// An ANSI colour digit '0'-'7' for each DOS colour 0-7.
+constexpr char ANSI_DIGIT[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-AnsiLook ansiLookOf(TextAttr attr) {
-  return {ansiOfDosColour(attr & 0x07), ansiOfDosColour((attr >> 4) & 0x07), (attr & 0x08) != 0,
-          (attr & 0x80) != 0};
-}
-
-// An ANSI colour 0-7 as its SGR digit; the cast keeps '0'-'7'.
-char digitOf(int colour) { return static_cast<char>('0' + (colour & 7)); }
-
-// The SGR that sets a look from a reset: "\033[0;...m".
-std::string fullSgr(const AnsiLook& look) {
-  std::string s = "\033[0";
-  if (look.bold) s += ";1";
-  if (look.blink) s += ";5";
-  s += ";3";
-  s += digitOf(look.fg);
-  s += ";4";
-  s += digitOf(look.bg);
-  return s += 'm';
-}
+char fgDigit(TextAttr attr) { return ANSI_DIGIT[attr & 0x07]; }
+char bgDigit(TextAttr attr) { return ANSI_DIGIT[(attr >> 4) & 0x07]; }
 
 }  // namespace
 
-std::string sgrChange(int from, TextAttr to) {
-  const AnsiLook next = ansiLookOf(to);
-  if (from < 0) return fullSgr(next);
-  if (from == to) return "";
-  // from is an attribute here: 0-255.
-  const AnsiLook now = ansiLookOf(static_cast<TextAttr>(from));
-  if ((now.bold && !next.bold) || (now.blink && !next.blink)) return fullSgr(next);
-  std::string change = "\033[";
-  const auto add = [&](const std::string& parameter) {
-    if (change.size() > 2) change += ';';
-    change += parameter;
+char* writeSgrChange(char* out, int from, TextAttr to, bool brightBackgrounds) {
+  if (from == to) return out;
+  // The bits that only a reset turns off: intensity, and blink where it
+  // blinks.
+  const int resetBits = brightBackgrounds ? 0x08 : 0x88;
+  *out++ = '\033';
+  *out++ = '[';
+  const auto background = [&](char* at) {
+    if (brightBackgrounds && (to & 0x80)) {
+      *at++ = '1';
+      *at++ = '0';
+    } else {
+      *at++ = '4';
+    }
+    *at++ = bgDigit(to);
+    return at;
   };
-  if (next.bold && !now.bold) add("1");
-  if (next.blink && !now.blink) add("5");
-  if (next.fg != now.fg) add({'3', digitOf(next.fg)});
-  if (next.bg != now.bg) add({'4', digitOf(next.bg)});
-  return change + 'm';
+  if (from < 0 || (from & ~to & resetBits) != 0) {
+    *out++ = '0';
+    if (to & 0x08) *out++ = ';', *out++ = '1';
+    if (to & 0x80 & resetBits) *out++ = ';', *out++ = '5';
+    *out++ = ';';
+    *out++ = '3';
+    *out++ = fgDigit(to);
+    *out++ = ';';
+    out = background(out);
+  } else {
+    const int changed = from ^ to;
+    bool first = true;
+    const auto separate = [&] {
+      if (!first) *out++ = ';';
+      first = false;
+    };
+    if (changed & to & 0x08) separate(), *out++ = '1';
+    if (changed & to & 0x80 & resetBits) separate(), *out++ = '5';
+    if (changed & 0x07) separate(), *out++ = '3', *out++ = fgDigit(to);
+    if (changed & (brightBackgrounds ? 0xF0 : 0x70)) separate(), out = background(out);
+  }
+  *out++ = 'm';
+  return out;
 }
 
-AnsiWriter::AnsiWriter(Output& out, TextCharset charset)
-    : out_(out), glyphs_(charset == TextCharset::Utf8 ? utf8Glyphs() : cp437Bytes()) {}
+std::string sgrChange(int from, TextAttr to, bool brightBackgrounds) {
+  char sequence[MAX_SGR_BYTES];
+  const char* end = writeSgrChange(sequence, from, to, brightBackgrounds);
+  return std::string(sequence, static_cast<std::size_t>(end - sequence));
+}
+
+AnsiWriter::AnsiWriter(Output& out, TextCharset charset, bool ice)
+    : out_(out),
+      glyphs_(charset == TextCharset::Utf8 ? utf8Glyphs() : cp437Bytes()),
+      brightBackgrounds_(ice && charset == TextCharset::Utf8),
+      deferredWrap_(charset == TextCharset::Utf8) {}
 
 void AnsiWriter::show(TextAttr attr) {
   if (shown_ == attr) return;
-  out_.put(sgrChange(shown_, attr));
+  char* at = out_.reserve(MAX_SGR_BYTES);
+  out_.advance(writeSgrChange(at, shown_, attr, brightBackgrounds_));
   shown_ = attr;
 }
 
-void AnsiWriter::text(std::string_view cells, TextAttr attr) {
-  show(attr);
-  constexpr std::size_t CHUNK = Output::MAX_RESERVE / MAX_CELL_BYTES;
-  while (!cells.empty()) {
-    const std::string_view part = cells.substr(0, CHUNK);
-    out_.advance(encodeCells(glyphs_, part, out_.reserve(part.size() * MAX_CELL_BYTES)));
-    cells.remove_prefix(part.size());
-  }
-}
-
-void AnsiWriter::lineEnd(TextAttr attr) {
-  show(attr);
+void AnsiWriter::lineBreak(int attr) {
+  if (attr >= 0) show(static_cast<TextAttr>(attr));  // an attribute: 0-255
   out_.put("\r\n");
 }
 
-void AnsiWriter::clearScreen(TextAttr) {
-  show(START_ATTR);
-  out_.put(ANSI_CLEAR);
+void AnsiWriter::row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) {
+  // Off the end of a full row by a line end of its own.
+  if (afterFullRow_ && deferredWrap_ && cells.empty() && end == RowEnd::LineEnd) lineBreak(lineEndAttr);
+  constexpr std::size_t CHUNK = Output::MAX_RESERVE / (MAX_CELL_BYTES + MAX_SGR_BYTES);
+  while (!cells.empty()) {
+    const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
+    char* at = out_.reserve(part.size() * (MAX_CELL_BYTES + MAX_SGR_BYTES));
+    const kit::Cell* cell = part.data();
+    const kit::Cell* const stop = cell + part.size();
+    while (cell < stop) {
+      if (cell->attr != shown_) {
+        at = writeSgrChange(at, shown_, cell->attr, brightBackgrounds_);
+        shown_ = cell->attr;
+      }
+      for (const kit::Cell* const runEnd = attrRunEnd(cell, stop); cell < runEnd; ++cell) {
+        const EncodedCell& glyph = glyphs_[cell->ch];
+        std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
+        at += glyph.length;
+      }
+    }
+    out_.advance(at);
+    cells = cells.subspan(part.size());
+  }
+  if (end == RowEnd::LineEnd) lineBreak(lineEndAttr);
+  afterFullRow_ = end == RowEnd::Wrapped;
 }
 
-void AnsiWriter::finish() {
+void AnsiWriter::pageEnd() {
+  show(START_ATTR);
+  out_.put(ANSI_CLEAR);
+  afterFullRow_ = false;
+}
+
+void AnsiWriter::fileEnd() {
   if (shown_ >= 0) out_.put(ANSI_RESET);
 }
 

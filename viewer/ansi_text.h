@@ -10,18 +10,28 @@
 // after which both colours are set again. The first sequence starts from a
 // reset, since the terminal's state is not known.
 //
-// Lines end in CR LF. A clear is written as cursor home and erase display, on
-// black (light grey on black first). Every byte is one cell: in UTF-8 its
-// glyph; in code page 437 the byte itself, but for the control bytes a
-// terminal acts on (see cp437Bytes()). After the last byte the terminal is
-// reset (SGR 0), when any colour was set.
+// With iCE colours the blink bit means a bright background: in UTF-8 a
+// background 8-15 is written as SGR 100-107 and nothing blinks; code page
+// 437 keeps the blink bit as SGR 5, for a reader that learns of iCE colours
+// elsewhere.
+//
+// The text is the screen's rows (screen_model.h), each but a full one ended
+// by CR LF; a full row leaves the wrap to the terminal. A terminal of today
+// holds the cursor at the end of a full row until the next cell comes, so in
+// UTF-8 an empty row after a full one takes a CR LF more. A clear is written
+// as cursor home and erase display, on black (light grey on black first).
+// Every byte is one cell: in UTF-8 its glyph; in code page 437 the byte
+// itself, but for the control bytes a terminal acts on (see cp437Bytes()).
+// After the last byte the terminal is reset (SGR 0), when any colour was
+// set.
 #pragma once
 
 #include <string>
 
-#include "viewer/display_file.h"
 #include "viewer/cell_encoding.h"
+#include "viewer/display_file.h"
 #include "viewer/output.h"
+#include "viewer/screen_model.h"
 
 namespace vantorel::viewer {
 
@@ -30,25 +40,36 @@ enum class TextCharset { Cp437, Utf8 };
 inline constexpr std::string_view ANSI_CLEAR = "\033[H\033[2J";
 inline constexpr std::string_view ANSI_RESET = "\033[0m";
 
-// The SGR sequence that takes a terminal from the colours `from` (-1: not
-// known) to `to`; "" when they are the same.
-std::string sgrChange(int from, TextAttr to);
+// The most bytes writeSgrChange() writes: "\033[0;1;5;37;107m" and more.
+inline constexpr std::size_t MAX_SGR_BYTES = 16;
 
-class AnsiWriter final : public DisplaySink {
+// Writes at out the SGR sequence that takes a terminal from the colours
+// `from` (-1: not known) to `to`, nothing when they are the same; with
+// brightBackgrounds the blink bit is a bright background (SGR 100-107).
+// Returns the end of what was written.
+char* writeSgrChange(char* out, int from, TextAttr to, bool brightBackgrounds = false);
+
+// The same as a string.
+std::string sgrChange(int from, TextAttr to, bool brightBackgrounds = false);
+
+class AnsiWriter final : public RowSink {
  public:
-  AnsiWriter(Output& out, TextCharset charset);
+  AnsiWriter(Output& out, TextCharset charset, bool ice = false);
 
-  void text(std::string_view cells, TextAttr attr) override;
-  void lineEnd(TextAttr attr) override;
-  void clearScreen(TextAttr attr) override;
-  // Ends the text: the reset, when any colour was set.
-  void finish();
+  void row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) override;
+  void pageEnd() override;
+  // The reset, when any colour was set.
+  void fileEnd() override;
 
  private:
   void show(TextAttr attr);
+  void lineBreak(int attr);
 
   Output& out_;
   const CellEncodingTable& glyphs_;
+  bool brightBackgrounds_;
+  bool deferredWrap_;          // the terminal holds the cursor at a full row's end
+  bool afterFullRow_ = false;  // the last row written was full
   int shown_ = -1;  // the colours the terminal is in; -1: not known yet
 };
 

@@ -1,7 +1,9 @@
 #include "viewer/html_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "common/text/dos_colours.h"
 #include "common/text/utf8.h"
@@ -34,16 +36,20 @@ std::string hexColour(int dosColour) {
   return text;
 }
 
-std::string style() {
+std::string style(bool ice) {
   std::string s(STYLE_START);
   for (int c = 0; c < 16; ++c) s += std::string(".f") + HEX_DIGITS[c] + "{color:" + hexColour(c) + "}\n";
-  for (int c = 0; c < 8; ++c) s += std::string(".b") + HEX_DIGITS[c] + "{background:" + hexColour(c) + "}\n";
+  for (int c = 0; c < (ice ? 16 : 8); ++c)
+    s += std::string(".b") + HEX_DIGITS[c] + "{background:" + hexColour(c) + "}\n";
   return s += STYLE_END;
 }
 
+// The longest tag of spanTags(), and the closing tag.
+constexpr std::size_t MAX_SPAN_BYTES = sizeof "<span class=\"fF bF k\">" - 1;
+constexpr std::string_view SPAN_END = "</span>";
+
 // The <span> of each attribute; none for light grey on black, the screen's own.
-const std::array<std::string, 256>& spanTags() {
-  static const std::array<std::string, 256> tags = [] {
+std::array<std::string, 256> makeSpanTags(bool ice) {
     std::array<std::string, 256> t;
     for (int attr = 0; attr < 256; ++attr) {
       if (attr == START_ATTR) continue;
@@ -53,13 +59,18 @@ const std::array<std::string, 256>& spanTags() {
         classes += name;
       };
       if ((attr & 0x0F) != 7) add(std::string("f") + HEX_DIGITS[attr & 0x0F]);
-      if ((attr & 0x70) != 0) add(std::string("b") + HEX_DIGITS[(attr >> 4) & 7]);
-      if (attr & 0x80) add("k");
+      const int background = (attr >> 4) & (ice ? 15 : 7);
+      if (background != 0) add(std::string("b") + HEX_DIGITS[background]);
+      if ((attr & 0x80) && !ice) add("k");
       t[static_cast<std::size_t>(attr)] = "<span class=\"" + classes + "\">";
     }
     return t;
-  }();
-  return tags;
+}
+
+const std::array<std::string, 256>& spanTags(bool ice) {
+  static const std::array<std::string, 256> plain = makeSpanTags(false);
+  static const std::array<std::string, 256> bright = makeSpanTags(true);
+  return ice ? bright : plain;
 }
 
 }  // namespace
@@ -91,7 +102,7 @@ std::string htmlEscaped(std::string_view text) {
   return out;
 }
 
-HtmlWriter::HtmlWriter(Output& out, std::string_view title) : out_(out) {
+HtmlWriter::HtmlWriter(Output& out, std::string_view title, bool ice) : out_(out), spans_(spanTags(ice)) {
   out_.put(
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -101,7 +112,7 @@ HtmlWriter::HtmlWriter(Output& out, std::string_view title) : out_(out) {
       "<title>");
   out_.put(htmlEscaped(title));
   out_.put("</title>\n<style>\n");
-  out_.put(style());
+  out_.put(style(ice));
   out_.put("</style>\n</head>\n<body>\n<main>\n");
 }
 
@@ -110,56 +121,52 @@ void HtmlWriter::openScreen() {
   // first row that is empty stays.
   out_.put("<pre class=\"screen\">\n");
   screenOpen_ = true;
+  rowBreakDue_ = false;
   ++screens_;
-  column_ = 0;
-  span_ = START_ATTR;
 }
 
 void HtmlWriter::closeScreen() {
   if (!screenOpen_) return;
-  setSpan(START_ATTR);
   out_.put("</pre>\n");
   screenOpen_ = false;
 }
 
-void HtmlWriter::setSpan(TextAttr attr) {
-  if (span_ == attr) return;
-  if (span_ != START_ATTR) out_.put("</span>");
-  if (attr != START_ATTR) out_.put(spanTags()[attr]);
-  span_ = attr;
-}
-
-void HtmlWriter::text(std::string_view cells, TextAttr attr) {
+void HtmlWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
   if (!screenOpen_) openScreen();
-  setSpan(attr);
+  if (rowBreakDue_) out_.put("\n");
   const CellEncodingTable& glyphs = htmlGlyphs();
+  constexpr std::size_t PER_CELL = MAX_CELL_BYTES + MAX_SPAN_BYTES + SPAN_END.size();
+  constexpr std::size_t CHUNK = Output::MAX_RESERVE / PER_CELL - 1;
+  int span = START_ATTR;  // a row's spans end with it
   while (!cells.empty()) {
-    if (column_ == kit::SCREEN_COLS) {
-      // The 81st cell of a row starts the next row, as a terminal wraps.
-      endRow();
-      setSpan(attr);
+    const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
+    char* at = out_.reserve((part.size() + 1) * PER_CELL);
+    const kit::Cell* cell = part.data();
+    const kit::Cell* const stop = cell + part.size();
+    while (cell < stop) {
+      if (cell->attr != span) {
+        if (span != START_ATTR) at = std::copy(SPAN_END.begin(), SPAN_END.end(), at);
+        const std::string& tag = spans_[cell->attr];
+        at = std::copy(tag.begin(), tag.end(), at);
+        span = cell->attr;
+      }
+      for (const kit::Cell* const runEnd = attrRunEnd(cell, stop); cell < runEnd; ++cell) {
+        const EncodedCell& glyph = glyphs[cell->ch];
+        std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
+        at += glyph.length;
+      }
     }
-    const std::string_view part = cells.substr(0, static_cast<std::size_t>(kit::SCREEN_COLS - column_));
-    out_.advance(encodeCells(glyphs, part, out_.reserve(part.size() * MAX_CELL_BYTES)));
-    column_ += static_cast<int>(part.size());
-    cells.remove_prefix(part.size());
+    out_.advance(at);
+    cells = cells.subspan(part.size());
   }
+  if (span != START_ATTR) out_.put(SPAN_END);
+  if (end == RowEnd::LineEnd) out_.put("\n");
+  rowBreakDue_ = end == RowEnd::Wrapped;
 }
 
-void HtmlWriter::endRow() {
-  setSpan(START_ATTR);
-  out_.put("\n");
-  column_ = 0;
-}
+void HtmlWriter::pageEnd() { closeScreen(); }
 
-void HtmlWriter::lineEnd(TextAttr) {
-  if (!screenOpen_) openScreen();
-  endRow();
-}
-
-void HtmlWriter::clearScreen(TextAttr) { closeScreen(); }
-
-void HtmlWriter::finish() {
+void HtmlWriter::fileEnd() {
   closeScreen();
   if (screens_ == 0) {
     openScreen();

@@ -17,55 +17,19 @@ std::span<const kit::Cell> Page::row(int index) const {
   return std::span<const kit::Cell>(cells_.data() + start, end - start);
 }
 
-void PageBuilder::beginRow(Page& page) {
-  ++page.rows_;
-  if (held(page)) {
-    if (page.rowStarts_.empty()) page.firstHeld_ = page.rows_ - 1;
-    page.rowStarts_.push_back(page.cells_.size());
-  }
-}
-
-Page& PageBuilder::current() {
+void PageBuilder::row(std::span<const kit::Cell> cells, int, RowEnd) {
   if (!pageOpen_) {
     pages_.emplace_back();
     pages_.back().firstHeld_ = firstHeld_;
     pageOpen_ = true;
-    rowOpen_ = false;
-    column_ = 0;
   }
   Page& page = pages_.back();
-  if (!rowOpen_) {
-    beginRow(page);
-    rowOpen_ = true;
-  }
-  return page;
+  ++page.rows_;
+  if (!held(page)) return;
+  if (page.rowStarts_.empty()) page.firstHeld_ = page.rows_ - 1;
+  page.rowStarts_.push_back(page.cells_.size());
+  page.cells_.insert(page.cells_.end(), cells.begin(), cells.end());
 }
-
-void PageBuilder::text(std::string_view cells, TextAttr attr) {
-  Page& page = current();
-  // A row at a time: a row full at 80 cells goes on in the next one.
-  while (!cells.empty()) {
-    if (column_ == kit::SCREEN_COLS) {
-      beginRow(page);
-      column_ = 0;
-    }
-    const std::size_t room = static_cast<std::size_t>(kit::SCREEN_COLS - column_);
-    const std::string_view part = cells.substr(0, room);
-    if (held(page)) {
-      for (const char c : part) page.cells_.push_back(kit::Cell{static_cast<std::uint8_t>(c), attr});
-    }
-    column_ += static_cast<int>(part.size());  // at most 80
-    cells.remove_prefix(part.size());
-  }
-}
-
-void PageBuilder::lineEnd(TextAttr) {
-  current();
-  rowOpen_ = false;
-  column_ = 0;
-}
-
-void PageBuilder::clearScreen(TextAttr) { pageOpen_ = false; }
 
 std::vector<Page> PageBuilder::takePages() {
   if (pages_.empty()) pages_.emplace_back();
@@ -78,22 +42,26 @@ namespace {
 // How much text a piece of a long line holds.
 constexpr std::size_t PIECE_CHARS = 64 * 1024;
 
-// Counts the pages as PageBuilder makes them (one begins with the first
-// text or line end after a clear) and marks where every PAGES_PER_MARK-th
-// one starts.
-class PageIndexer final : public DisplaySink {
+// Counts the pages as PageBuilder makes them (one begins with its first
+// row) and marks where every PAGES_PER_MARK-th one starts.
+class PageIndexer final : public RowSink {
  public:
   explicit PageIndexer(std::vector<PageMark>& marks) : marks_(marks) {}
 
-  void text(std::string_view, TextAttr) override { open(); }
-  void lineEnd(TextAttr) override { open(); }
-  void clearScreen(TextAttr attr) override {
+  void row(std::span<const kit::Cell>, int, RowEnd) override {
+    if (pageOpen_) return;
+    pageOpen_ = true;
+    if (pages_ % PagesInFile::PAGES_PER_MARK == 0) marks_.push_back(after_);
+    ++pages_;
+  }
+  void pageEnd() override {
     pageOpen_ = false;
     // The clear ends inside the piece being fed, which is the file's bytes
     // as they stand up to its last LF: text and file offsets differ by
     // nothing within it.
-    after_ = PageMark{pieceOffset_ + (decoder_->clearEnd() - pieceText_), attr};
+    after_ = PageMark{pieceOffset_ + (decoder_->clearEnd() - pieceText_), decoder_->state()};
   }
+  void fileEnd() override {}
 
   // The piece about to be fed: where it starts in the file and in the text.
   void piece(const DisplayDecoder& decoder, std::uint64_t fileOffset) {
@@ -105,13 +73,6 @@ class PageIndexer final : public DisplaySink {
   int pages() const { return pages_; }
 
  private:
-  void open() {
-    if (pageOpen_) return;
-    pageOpen_ = true;
-    if (pages_ % PagesInFile::PAGES_PER_MARK == 0) marks_.push_back(after_);
-    ++pages_;
-  }
-
   std::vector<PageMark>& marks_;
   const DisplayDecoder* decoder_ = nullptr;
   PageMark after_;
@@ -122,33 +83,27 @@ class PageIndexer final : public DisplaySink {
   std::uint64_t textFed_ = 0;
 };
 
-// Hands the calls for one page (counted as PageBuilder counts them) to a
+// Hands the rows of one page (counted as PageBuilder counts them) to a
 // builder, and says when that page has ended.
-class OnePage final : public DisplaySink {
+class OnePage final : public RowSink {
  public:
   OnePage(PageBuilder& builder, int skip) : builder_(builder), skip_(skip) {}
 
-  void text(std::string_view cells, TextAttr attr) override {
-    if (open()) builder_.text(cells, attr);
-  }
-  void lineEnd(TextAttr attr) override {
-    if (open()) builder_.lineEnd(attr);
-  }
-  void clearScreen(TextAttr) override {
-    if (pageOpen_ && current_ == skip_) done_ = true;
-    pageOpen_ = false;
-  }
-  bool done() const { return done_; }
-
- private:
-  bool open() {
+  void row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) override {
     if (!pageOpen_) {
       pageOpen_ = true;
       ++current_;
     }
-    return current_ == skip_;
+    if (current_ == skip_) builder_.row(cells, lineEndAttr, end);
   }
+  void pageEnd() override {
+    if (pageOpen_ && current_ == skip_) done_ = true;
+    pageOpen_ = false;
+  }
+  void fileEnd() override { pageOpen_ = false; }
+  bool done() const { return done_; }
 
+ private:
   PageBuilder& builder_;
   int skip_;
   int current_ = -1;
@@ -194,7 +149,7 @@ const Page& PagesInFile::page(int index, int top, int rowsWanted) {
   PageBuilder builder(first, HELD_ROWS);
   OnePage one(builder, index % PAGES_PER_MARK);
   DosTextReader reader(fd_);
-  DisplayDecoder decoder(one, marks_[mark].attr);
+  DisplayDecoder decoder(one, marks_[mark].state);
   std::string_view piece;
   while (!one.done() && reader.nextPiece(piece, PIECE_CHARS)) decoder.feed(piece);
   if (!one.done()) decoder.finish();

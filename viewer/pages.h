@@ -1,8 +1,7 @@
 // The screens a display file shows a caller, page by page: a page starts on a
-// cleared screen and runs to the next clear. Cells go left to right from the
-// top-left corner; a line end goes to the start of the next row, and a row
-// full at 80 cells wraps to the next one at its 81st. A page keeps only the
-// cells written: the rest of its screen is blank, light grey on black.
+// cleared screen and runs to the next clear, its rows as the screen
+// (screen_model.h) leaves them. A page keeps only the cells written: the
+// rest of its screen is blank, light grey on black.
 #pragma once
 
 #include <climits>
@@ -13,6 +12,7 @@
 
 #include "common/screen/screen.h"
 #include "viewer/display_file.h"
+#include "viewer/screen_model.h"
 
 namespace vantorel::viewer {
 
@@ -59,11 +59,13 @@ class PagesInMemory final : public PageSource {
 
 // Where a run of pages starts in a display file: the offset of the byte
 // after the clear before its first page (0 at the start of the file), and
-// the colours in force there.
+// the terminal's state there.
 struct PageMark {
   std::uint64_t offset = 0;
-  TextAttr attr = START_ATTR;
+  TerminalState state;
 };
+// A mark for every PAGES_PER_MARK pages of a file of tiny pages: kept small.
+static_assert(sizeof(PageMark) <= 16);
 
 // The pages of a display file on a descriptor that can seek, read from the
 // file as they are shown: memory holds a mark for every PAGES_PER_MARK pages
@@ -91,24 +93,22 @@ class PagesInFile final : public PageSource {
   int shownIndex_ = -1;
 };
 
-class PageBuilder final : public DisplaySink {
+class PageBuilder final : public RowSink {
  public:
   // Each page holds the cells of rows firstHeld to firstHeld + rowsHeld
   // only, and counts the others.
   explicit PageBuilder(int firstHeld = 0, int rowsHeld = INT_MAX)
       : firstHeld_(firstHeld), rowsHeld_(rowsHeld) {}
 
-  void text(std::string_view cells, TextAttr attr) override;
-  void lineEnd(TextAttr attr) override;
-  void clearScreen(TextAttr attr) override;
+  void row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) override;
+  void pageEnd() override { pageOpen_ = false; }
+  void fileEnd() override { pageOpen_ = false; }
 
-  // The pages, in order. Pages with nothing on them (a clear right after
-  // another, or at the very start) are left out, but there is always one.
+  // The pages, in order. Pages without rows (a clear right after another,
+  // or at the very start) are left out, but there is always one.
   std::vector<Page> takePages();
 
  private:
-  Page& current();
-  void beginRow(Page& page);
   bool held(const Page& page) const {
     return page.rows_ - 1 >= firstHeld_ && page.rows_ - 1 - firstHeld_ < rowsHeld_;
   }
@@ -116,8 +116,6 @@ class PageBuilder final : public DisplaySink {
   int rowsHeld_;
   std::vector<Page> pages_;
   bool pageOpen_ = false;
-  bool rowOpen_ = false;  // the cursor's row has been begun
-  int column_ = 0;
 };
 
 }  // namespace vantorel::viewer

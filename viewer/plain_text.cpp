@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/text/cp437.h"
@@ -59,24 +60,28 @@ CellEncodingTable localeGlyphs(std::string_view codeset) {
   return table;
 }
 
-void PlainTextWriter::text(std::string_view cells, TextAttr) {
-  if (cells.empty()) return;
-  lineBegun_ = true;
+void PlainTextWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
+  if (afterFullRow_ && cells.empty() && end == RowEnd::LineEnd) out_.put("\n");
+  lineBegun_ = end != RowEnd::LineEnd && !cells.empty();
   constexpr std::size_t CHUNK = Output::MAX_RESERVE / MAX_CELL_BYTES;
   while (!cells.empty()) {
-    const std::string_view part = cells.substr(0, CHUNK);
-    out_.advance(encodeCells(glyphs_, part, out_.reserve(part.size() * MAX_CELL_BYTES)));
-    cells.remove_prefix(part.size());
+    const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
+    char* at = out_.reserve(part.size() * MAX_CELL_BYTES);
+    for (const kit::Cell& cell : part) {
+      const EncodedCell& glyph = glyphs_[cell.ch];
+      std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
+      at += glyph.length;
+    }
+    out_.advance(at);
+    cells = cells.subspan(part.size());
   }
+  if (end == RowEnd::LineEnd) out_.put("\n");
+  afterFullRow_ = end == RowEnd::Wrapped;
 }
 
-void PlainTextWriter::lineEnd(TextAttr) {
-  out_.put("\n");
-  lineBegun_ = false;
-}
-
-void PlainTextWriter::clearScreen(TextAttr) {
-  if (lineBegun_) lineEnd(START_ATTR);
+void PlainTextWriter::pageEnd() {
+  if (lineBegun_) out_.put("\n");
+  lineBegun_ = afterFullRow_ = false;
 }
 
 }  // namespace vantorel::viewer

@@ -2,8 +2,10 @@
 // dumb, unknown or unset): no escape sequences and no control bytes but the
 // LF that ends each line, every cell as its code page 437 glyph in the
 // locale's character set, or as the nearest printable ASCII character where
-// that set has no such glyph. A clear starts a new line, when the line it
-// stands on holds anything.
+// that set has no such glyph. The rows are the screen's (screen_model.h),
+// each but a full one ended by LF: a full row runs on into the next, as on
+// a terminal that wraps, and an empty row after it takes an LF more. A clear
+// starts a new line, when the line it stands on holds anything.
 //
 // Errors: none; the output keeps its own.
 #pragma once
@@ -13,6 +15,7 @@
 #include "viewer/cell_encoding.h"
 #include "viewer/display_file.h"
 #include "viewer/output.h"
+#include "viewer/screen_model.h"
 
 namespace vantorel::viewer {
 
@@ -21,17 +24,18 @@ namespace vantorel::viewer {
 // not know gets the ASCII look-alikes.
 CellEncodingTable localeGlyphs(std::string_view codeset);
 
-class PlainTextWriter final : public DisplaySink {
+class PlainTextWriter final : public RowSink {
  public:
   PlainTextWriter(Output& out, const CellEncodingTable& glyphs) : out_(out), glyphs_(glyphs) {}
 
-  void text(std::string_view cells, TextAttr attr) override;
-  void lineEnd(TextAttr attr) override;
-  void clearScreen(TextAttr attr) override;
+  void row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) override;
+  void pageEnd() override;
+  void fileEnd() override {}
 
  private:
   Output& out_;
   const CellEncodingTable& glyphs_;
+  bool afterFullRow_ = false;
   bool lineBegun_ = false;
 };
 

@@ -158,17 +158,16 @@ int pageFile(kit::TerminalPort& port, int input, const std::string& name) {
   }
 }
 
-ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title) {
+ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title,
+                                    const ConversionOptions& options) {
   Output out(output);
   ConversionResult done;
   if (format == Format::Html) {
-    HtmlWriter writer(out, title);
-    done.readError = readDisplayFile(input, writer);
-    writer.finish();
+    HtmlWriter writer(out, title, options.ice);
+    done.readError = readDisplayFile(input, writer, options.width);
   } else {
-    AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8);
-    done.readError = readDisplayFile(input, writer);
-    writer.finish();
+    AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8, options.ice);
+    done.readError = readDisplayFile(input, writer, options.width);
   }
   if (!out.flush()) done.writeError = out.errorNumber();
   return done;

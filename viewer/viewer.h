@@ -77,7 +77,12 @@ struct ConversionResult {
   int readError = 0;   // errno of a read that failed, or 0
   int writeError = 0;  // errno of a write that failed, or 0
 };
-ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title);
+struct ConversionOptions {
+  bool ice = false;  // the blink bit is a bright background
+  int width = 80;    // the caller's screen's columns
+};
+ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title,
+                                    const ConversionOptions& options = {});
 
 // Writes the display file as plain text, each cell through glyphs.
 ConversionResult convertToPlainText(int input, int output, const CellEncodingTable& glyphs);

@@ -134,9 +134,10 @@ class HtmlInChromiumTest : public ::testing::Test {
 };
 
 TEST_F(HtmlInChromiumTest, CellsShowTheVgaPaletteAndEachPageIsAScreen) {
-  // Row 0: the eight backgrounds, ten blanks each. Row 1: the sixteen
-  // foregrounds, five full blocks each. Row 2: blinking yellow blocks and a
+  // Row 0: the eight backgrounds, ten blanks each. Row 2: the sixteen
+  // foregrounds, five full blocks each. Row 4: blinking yellow blocks and a
   // blinking background of red (the blink bit leaves the background red).
+  // Rows 0 and 2 are full, so the line end after each leaves an empty row.
   // After the clear, a second screen: yellow blocks on blue.
   std::string file;
   for (int bg = 0; bg < 8; ++bg) file += "@" + std::to_string(bg) + "7@" + std::string(10, ' ');
@@ -155,10 +156,11 @@ TEST_F(HtmlInChromiumTest, CellsShowTheVgaPaletteAndEachPageIsAScreen) {
     return hex(picture.at(box.x(col + 0.5), box.y(row + 0.5)));
   };
   for (int bg = 0; bg < 8; ++bg) EXPECT_EQ(cell(first, 0, bg * 10 + 5), hex(VGA[bg])) << "background " << bg;
-  for (int fg = 0; fg < 16; ++fg) EXPECT_EQ(cell(first, 1, fg * 5 + 2), hex(VGA[fg])) << "foreground " << fg;
-  EXPECT_EQ(cell(first, 2, 5), hex(VGA[14])) << "blinking yellow, held still";
-  EXPECT_EQ(cell(first, 2, 15), hex(VGA[4])) << "blinking background: red";
-  EXPECT_EQ(cell(first, 2, 40), hex(VGA[0]));
+  EXPECT_EQ(cell(first, 1, 5), hex(VGA[0])) << "the empty row after a full one";
+  for (int fg = 0; fg < 16; ++fg) EXPECT_EQ(cell(first, 2, fg * 5 + 2), hex(VGA[fg])) << "foreground " << fg;
+  EXPECT_EQ(cell(first, 4, 5), hex(VGA[14])) << "blinking yellow, held still";
+  EXPECT_EQ(cell(first, 4, 15), hex(VGA[4])) << "blinking background: red";
+  EXPECT_EQ(cell(first, 4, 40), hex(VGA[0]));
   EXPECT_EQ(cell(first, 24, 40), hex(VGA[0])) << "the screen is 25 rows";
   EXPECT_EQ(cell(screens[1], 0, 5), hex(VGA[14]));
   EXPECT_EQ(cell(screens[1], 0, 15), hex(VGA[0]));

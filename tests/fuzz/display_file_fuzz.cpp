@@ -1,8 +1,9 @@
 // Decodes arbitrary text as a Wildcat display file: whole, cut in two at a
-// point the input chooses, and a byte at a time, and compares all three with
-// a plain reading that looks for a code at every '@' of each line. Then runs
-// the page builder and the writers over it, checking that no row passes the
-// 80th column.
+// point the input chooses, and a byte at a time, and checks that all three
+// say the same; for text without ESC or CR, also what a plain reading that
+// looks for a code at every '@' of each line says. Then runs the screen, the
+// page builder and the writers over it, checking that the pages do not
+// depend on the cuts and that no row passes the 80th column.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text/colour_code.h"
 #include "viewer/ansi_text.h"
@@ -37,6 +39,21 @@ struct Trace final : DisplaySink {
     events += static_cast<char>(attr);
   }
   void clearScreen(TextAttr) override { events += 'k'; }
+  void carriageReturn() override { events += 'r'; }
+  void moveCursor(CursorMove move, int count) override {
+    if (count < 1) std::abort();
+    events += 'm' + std::to_string(static_cast<int>(move)) + ',' + std::to_string(count);
+  }
+  void setCursor(int row, int column) override {
+    if (row < 0 || column < 0) std::abort();
+    events += 'h' + std::to_string(row) + ',' + std::to_string(column);
+  }
+  void saveCursor() override { events += 's'; }
+  void restoreCursor() override { events += 'u'; }
+  void eraseToRowEnd(TextAttr attr) override {
+    events += 'K';
+    events += static_cast<char>(attr);
+  }
 };
 
 // X and Y of a colour code: printable ASCII but lower-case letters and '@'.
@@ -81,26 +98,45 @@ std::string decoded(std::string_view text, std::size_t cut, bool byteByByte) {
   return trace.events;
 }
 
+// The pages as rows of cells, for comparing.
+std::string pagesText(const std::vector<Page>& pages) {
+  std::string text;
+  for (const Page& page : pages) {
+    for (int row = 0; row < page.rows(); ++row) {
+      const auto cells = page.row(row);
+      if (cells.size() > 80) std::abort();
+      for (const kit::Cell& cell : cells) {
+        text += static_cast<char>(cell.ch);
+        text += static_cast<char>(cell.attr);
+      }
+      text += '|';
+    }
+    text += '#';
+  }
+  return text;
+}
+
+std::string paged(std::string_view text, std::size_t cut) {
+  PageBuilder builder;
+  DisplayDecoder decoder(builder);
+  decoder.feed(text.substr(0, cut));
+  decoder.feed(text.substr(cut));
+  decoder.finish();
+  return pagesText(builder.takePages());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
-  const std::string expected = plainReading(text);
-  if (decoded(text, text.size(), false) != expected) std::abort();
-  if (decoded(text, cut, false) != expected) std::abort();
-  if (decoded(text, 0, true) != expected) std::abort();
+  const std::string whole = decoded(text, text.size(), false);
+  if (text.find_first_of("\x1B\r") == std::string_view::npos && whole != plainReading(text)) std::abort();
+  if (decoded(text, cut, false) != whole) std::abort();
+  if (decoded(text, 0, true) != whole) std::abort();
 
-  PageBuilder builder;
-  DisplayDecoder pages(builder);
-  pages.feed(text);
-  pages.finish();
-  for (const Page& page : builder.takePages()) {
-    for (int row = 0; row < page.rows(); ++row) {
-      if (page.row(row).size() > 80) std::abort();
-    }
-  }
+  if (paged(text, cut) != paged(text, text.size())) std::abort();
 
   static const int devNull = ::open("/dev/null", O_WRONLY);
   Output out(devNull);
@@ -108,12 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DisplayDecoder toHtml(html);
   toHtml.feed(text);
   toHtml.finish();
-  html.finish();
-  AnsiWriter ansi(out, data[0] & 1 ? TextCharset::Utf8 : TextCharset::Cp437);
+  AnsiWriter ansi(out, data[0] & 1 ? TextCharset::Utf8 : TextCharset::Cp437, (data[0] & 2) != 0);
   DisplayDecoder toAnsi(ansi);
   toAnsi.feed(text);
   toAnsi.finish();
-  ansi.finish();
   out.flush();
   return 0;
 }

@@ -26,7 +26,7 @@ struct ScratchFile {
 }  // namespace
 
 std::string convertedText(std::string_view fileBytes, viewer::Format format,
-                          std::string_view title) {
+                          std::string_view title, const viewer::ConversionOptions& options) {
   ScratchFile input;
   ScratchFile output;
   if (!input.file || !output.file) {
@@ -36,7 +36,7 @@ std::string convertedText(std::string_view fileBytes, viewer::Format format,
   EXPECT_EQ(::write(input.fd(), fileBytes.data(), fileBytes.size()),
             static_cast<ssize_t>(fileBytes.size()));
   ::lseek(input.fd(), 0, SEEK_SET);
-  const viewer::ConversionResult done = viewer::convertDisplayFile(input.fd(), output.fd(), format, title);
+  const viewer::ConversionResult done = viewer::convertDisplayFile(input.fd(), output.fd(), format, title, options);
   EXPECT_EQ(done.readError, 0);
   EXPECT_EQ(done.writeError, 0);
   std::string text;

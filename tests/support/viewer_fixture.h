@@ -11,7 +11,7 @@ namespace vantorel::testing {
 
 // The output of a format for a display file holding exactly these bytes.
 std::string convertedText(std::string_view fileBytes, viewer::Format format,
-                          std::string_view title = "HELLO9.BBS");
+                          std::string_view title = "HELLO9.BBS", const viewer::ConversionOptions& options = {});
 
 // A fixture of tests/fixtures/viewer, as it stands.
 std::string viewerFixture(std::string_view name);
