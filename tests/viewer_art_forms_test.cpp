@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "common/files/file.h"
+#include "common/terminal/memory_port.h"
 #include "support/child_process.h"
 #include "support/png_image.h"
 #include "support/temp_dir.h"
+#include "viewer/pager.h"
 #include "viewer/sauce.h"
 #include "viewer/viewer.h"
 
@@ -317,6 +320,49 @@ TEST(ViewerArtFormsTest, APictureThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
   EXPECT_EQ(tooBig.exitCode, EXIT_FILE_FAILED);
   EXPECT_EQ(tooBig.output, "vantoview: cannot write big.png: File too large\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("big.png")));
+}
+
+// The cells of a row of a screen as text.
+std::string screenText(const kit::Screen& screen, int row, int columns) {
+  std::string text;
+  for (int col = 0; col < columns; ++col) text += static_cast<char>(screen.at(row, col).ch);
+  return text;
+}
+
+TEST(ViewerArtFormsTest, ThePagerOpensAtThePageAskedForWithTheSauceTitleAndIce) {
+  TempDir dir;
+  SauceFields fields;
+  fields.title = "Welcome";
+  fields.ice = true;
+  fields.width = 100;
+  // No Ctrl-Z: the record is not drawn.
+  dir.write("P.ANS", "one\r\n@CLS@\x1b[5;41mtwo\r\n@CLS@" + std::string(90, 'w') + "\r\n" +
+                         record(fields, false));
+  for (const int page : {2, 3}) {
+    kit::MemoryPort port;
+    port.key(kit::asciiKey('q'));
+    const UniqueFd fd(openInputFile(dir.file("P.ANS")));
+    EXPECT_EQ(pageFile(port, fd.get(), "P.ANS", page), EXIT_OK);
+    const kit::Screen& screen = port.lastFrame();
+    if (page == 2) {
+      EXPECT_EQ(screenText(screen, 0, 3), "two");
+      EXPECT_EQ(screen.at(0, 0).attr, 0xC7);
+      EXPECT_TRUE(screen.brightBackgrounds);
+    } else {
+      // 100 columns: 80 of them shown, and the record nowhere.
+      EXPECT_EQ(screenText(screen, 0, 80), std::string(80, 'w'));
+      EXPECT_EQ(screenText(screen, 1, 80), std::string(80, ' '));
+    }
+    EXPECT_NE(screenText(screen, STATUS_ROW, 80).find("Welcome"), std::string::npos);
+    EXPECT_EQ(screenText(screen, STATUS_ROW, 80).find("P.ANS"), std::string::npos);
+    EXPECT_TRUE(port.ended());
+  }
+  kit::MemoryPort port;
+  const UniqueFd fd(openInputFile(dir.file("P.ANS")));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(pageFile(port, fd.get(), "P.ANS", 4), EXIT_FILE_FAILED);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vantoview: P.ANS has 3 pages\n");
+  EXPECT_TRUE(port.ended());
 }
 
 }  // namespace

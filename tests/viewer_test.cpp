@@ -85,7 +85,7 @@ TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
             "usage: vantoview [--ansi | --utf8 | --html | --text | --png PICTURE]\n"
-            "                 [--ice] [--9px] [--page N] FILE\n"
+            "                 [--ice] [--9px] [--page N] [--dosbox FILE] FILE\n"
             "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
             "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
             "A FILE of - reads standard input.\n"

@@ -1,7 +1,7 @@
 // vantoview's command line and what it does with it.
 //
 //   vantoview [--ansi | --utf8 | --html | --text | --png PICTURE] [--ice]
-//             [--9px] [--page N] FILE
+//             [--9px] [--page N] [--dosbox FILE] FILE
 //
 // Without a format it pages through FILE in the terminal when standard
 // output is one, and writes the --utf8 form to it when it is not. On a
@@ -52,7 +52,7 @@ inline constexpr int EXIT_NO_MEMORY = 3;
 
 inline constexpr std::string_view USAGE_TEXT =
     "usage: vantoview [--ansi | --utf8 | --html | --text | --png PICTURE]\n"
-    "                 [--ice] [--9px] [--page N] FILE\n"
+    "                 [--ice] [--9px] [--page N] [--dosbox FILE] FILE\n"
     "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
     "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
     "A FILE of - reads standard input.\n"
