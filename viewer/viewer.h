@@ -21,15 +21,20 @@
 // wherever they stand before a "--", and so are --dosbox FILE and --drives
 // (drive_setup.h; runViewer takes them out before parseCommandLine).
 //
-// Exit codes: 0 shown or written; 1 FILE could not be opened or read, or the
-// output could not be written; 2 a wrong command line (one line saying what
-// is wrong, on standard error); 3 no
-// memory ("vantoview: Memory allocation error", the terminal given back
-// first).
+// The picture is drawn in the VGA font read from a console font file
+// (vga_font.h); a PICTURE that could not be written whole is removed (when
+// it is a regular file).
 //
-// The pager reads the pages from the file as they are shown; input that
+// Exit codes: 0 shown or written; 1 FILE could not be opened or read, it has
+// fewer pages than --page asks for ("vantoview: FILE has K pages"), the font
+// could not be used, or the output could not be written; 2 a wrong command
+// line (one line saying what is wrong, on standard error); 3 no memory
+// ("vantoview: Memory allocation error", the terminal given back first).
+//
+// The pager reads the pages from the file as they are shown, and the
+// picture and --page read it twice (to count, then to write): input that
 // cannot seek (a FIFO) is first copied to an unlinked temporary file in
-// TMPDIR (or /tmp).
+// TMPDIR (or /tmp), in every form, so that its SAUCE record can be read.
 //
 // Errors: convertDisplayFile reports errno values in its result,
 // parseCommandLine gives nothing and a message, runViewer returns the exit
