@@ -322,6 +322,28 @@ TEST(ViewerArtFormsTest, APictureThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("big.png")));
 }
 
+TEST(ViewerArtFormsTest, AFontThatCannotBeUsedIsNamedWithTheReason) {
+  TempDir dir;
+  dir.write("C.BBS", "x\r\n");
+  dir.write("font.psf", "not a font at all");
+  struct Case {
+    std::string font;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir.file("none.psf"), "vantoview: cannot use the font " + dir.file("none.psf") + ": No such file or directory\n"},
+      {dir.file("font.psf"), "vantoview: cannot use the font " + dir.file("font.psf") + ": not a PSF font\n"},
+  };
+  for (const Case& c : cases) {
+    testing::ChildOptions options;
+    options.environment = {{"VANTOREL_VGA_FONT", c.font}};
+    const ChildResult result = view({"--png", "c.png", "C.BBS"}, dir, options);
+    EXPECT_EQ(result.exitCode, EXIT_FILE_FAILED);
+    EXPECT_EQ(result.output, c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("c.png")));
+  }
+}
+
 // The cells of a row of a screen as text.
 std::string screenText(const kit::Screen& screen, int row, int columns) {
   std::string text;
