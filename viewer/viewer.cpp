@@ -69,7 +69,8 @@ void chooseCharacterType() {
 }
 
 // A copy of a stream that cannot seek (a FIFO) in an unlinked temporary
-// file, for the pager to read its pages from as they are shown. Returns the
+// file, for its SAUCE record at the end and for the pager and the passes
+// that read the file again. Returns the
 // copy, or none with error set: readError for the input, else the errno of
 // the temporary file.
 UniqueFd spooled(int input, int& readError, int& error) {
@@ -96,8 +97,8 @@ UniqueFd spooled(int input, int& readError, int& error) {
 }
 
 // The descriptor to read input from as a seekable file: input itself, or
-// its copy in copy. Empty with the message and exit code set when the copy
-// failed.
+// its copy in copy (its offset at 0). Empty, with message set, when the
+// copy failed.
 std::optional<int> seekable(int input, const std::string& name, UniqueFd& copy, std::string& message) {
   if (::lseek(input, 0, SEEK_CUR) >= 0) return input;
   int readError = 0;
