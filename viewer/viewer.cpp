@@ -70,9 +70,8 @@ void chooseCharacterType() {
 
 // A copy of a stream that cannot seek (a FIFO) in an unlinked temporary
 // file, for its SAUCE record at the end and for the pager and the passes
-// that read the file again. Returns the
-// copy, or none with error set: readError for the input, else the errno of
-// the temporary file.
+// that read the file again. Returns the copy, or none with error set:
+// readError for the input, else the errno of the temporary file.
 UniqueFd spooled(int input, int& readError, int& error) {
   const char* dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantoview-XXXXXX";
