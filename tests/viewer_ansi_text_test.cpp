@@ -96,13 +96,14 @@ TEST(AnsiTextTest, EscapeSequencesComeOutAsTheScreenTheyDraw) {
   // ends too.
   EXPECT_EQ(convertedText("\x1B[1;31mab\x1B[2;1H\x1B[0;44mc\x1B[Hx\x1B[?7h", Format::Utf8),
             "\033[0;37;44mx\033[1;31;40mb\r\n\033[0;37;44mc\r\n\033[0m");
-  // A full row: the terminal wraps; an empty row after it takes a CR LF more
-  // in UTF-8 (today's terminals hold the cursor at the row's end), none in
-  // code page 437 (ANSI.SYS moves it on at once).
+  // A full row: in code page 437 the terminal's wrap ends it (ANSI.SYS moves
+  // the cursor on at once); in UTF-8 it takes a CR LF of its own (today's
+  // terminals hold the cursor at the row's end), so every row is a line.
   const std::string full(80, 'a');
   EXPECT_EQ(convertedText(full + "\r\nb", Format::Utf8), "\033[0;37;40m" + full + "\r\n\r\nb\033[0m");
   EXPECT_EQ(convertedText(full + "\r\nb", Format::Ansi), "\033[0;37;40m" + full + "\r\nb\033[0m");
-  EXPECT_EQ(convertedText(full + "b\r\n", Format::Utf8), "\033[0;37;40m" + full + "b\r\n\033[0m");
+  EXPECT_EQ(convertedText(full + "b\r\n", Format::Utf8), "\033[0;37;40m" + full + "\r\nb\r\n\033[0m");
+  EXPECT_EQ(convertedText(full + "b\r\n", Format::Ansi), "\033[0;37;40m" + full + "b\r\n\033[0m");
 }
 
 TEST(AnsiTextTest, AClearIsHomeAndEraseOnBlackAndTheColoursComeBackAfterIt) {
@@ -218,8 +219,10 @@ TEST(AnsiTextTest, EveryByteRoundTripsThroughItsUtf8Glyph) {
   std::string libraryUtf8(high.size() * 3, '\0');
   iconv_t cd = iconv_open("UTF-8", "CP437");
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  char* in = high.data();
-  std::size_t inLeft = high.size();
+  // 128 cells: the 80th ends the first row, which takes its CR LF.
+  std::string rows = high.substr(0, 80) + "\r\n" + high.substr(80);
+  char* in = rows.data();
+  std::size_t inLeft = rows.size();
   char* to = libraryUtf8.data();
   std::size_t toLeft = libraryUtf8.size();
   ASSERT_NE(iconv(cd, &in, &inLeft, &to, &toLeft), static_cast<std::size_t>(-1));

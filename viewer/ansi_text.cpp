@@ -82,8 +82,6 @@ void AnsiWriter::lineBreak(int attr) {
 }
 
 void AnsiWriter::row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) {
-  // Off the end of a full row by a line end of its own.
-  if (afterFullRow_ && deferredWrap_ && cells.empty() && end == RowEnd::LineEnd) lineBreak(lineEndAttr);
   constexpr std::size_t CHUNK = Output::MAX_RESERVE / (MAX_CELL_BYTES + MAX_SGR_BYTES);
   while (!cells.empty()) {
     const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
@@ -104,14 +102,18 @@ void AnsiWriter::row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd e
     out_.advance(at);
     cells = cells.subspan(part.size());
   }
-  if (end == RowEnd::LineEnd) lineBreak(lineEndAttr);
-  afterFullRow_ = end == RowEnd::Wrapped;
+  if (end == RowEnd::LineEnd) {
+    lineBreak(lineEndAttr);
+  } else if (end == RowEnd::Wrapped && deferredWrap_) {
+    // Today's terminals hold the cursor at the end of a full row: the line
+    // end ANSI.SYS's wrap stood for, so that every row is a line.
+    lineBreak(-1);
+  }
 }
 
 void AnsiWriter::pageEnd() {
   show(START_ATTR);
   out_.put(ANSI_CLEAR);
-  afterFullRow_ = false;
 }
 
 void AnsiWriter::fileEnd() {

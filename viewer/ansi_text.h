@@ -15,10 +15,11 @@
 // 437 keeps the blink bit as SGR 5, for a reader that learns of iCE colours
 // elsewhere.
 //
-// The text is the screen's rows (screen_model.h), each but a full one ended
-// by CR LF; a full row leaves the wrap to the terminal. A terminal of today
-// holds the cursor at the end of a full row until the next cell comes, so in
-// UTF-8 an empty row after a full one takes a CR LF more. A clear is written
+// The text is the screen's rows (screen_model.h), each ended by CR LF but a
+// full one in code page 437, which leaves the wrap to the terminal as
+// ANSI.SYS and .ans readers do it. A terminal of today holds the cursor at
+// the end of a full row until the next cell comes, so in UTF-8 a full row
+// takes its CR LF too, and every row is a line. A clear is written
 // as cursor home and erase display, on black (light grey on black first).
 // Every byte is one cell: in UTF-8 its glyph; in code page 437 the byte
 // itself, but for the control bytes a terminal acts on (see cp437Bytes()).
@@ -69,7 +70,6 @@ class AnsiWriter final : public RowSink {
   const CellEncodingTable& glyphs_;
   bool brightBackgrounds_;
   bool deferredWrap_;          // the terminal holds the cursor at a full row's end
-  bool afterFullRow_ = false;  // the last row written was full
   int shown_ = -1;  // the colours the terminal is in; -1: not known yet
 };
 

@@ -61,8 +61,7 @@ CellEncodingTable localeGlyphs(std::string_view codeset) {
 }
 
 void PlainTextWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
-  if (afterFullRow_ && cells.empty() && end == RowEnd::LineEnd) out_.put("\n");
-  lineBegun_ = end != RowEnd::LineEnd && !cells.empty();
+  lineBegun_ = end == RowEnd::Open && !cells.empty();
   constexpr std::size_t CHUNK = Output::MAX_RESERVE / MAX_CELL_BYTES;
   while (!cells.empty()) {
     const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
@@ -75,13 +74,12 @@ void PlainTextWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
     out_.advance(at);
     cells = cells.subspan(part.size());
   }
-  if (end == RowEnd::LineEnd) out_.put("\n");
-  afterFullRow_ = end == RowEnd::Wrapped;
+  if (end != RowEnd::Open) out_.put("\n");
 }
 
 void PlainTextWriter::pageEnd() {
   if (lineBegun_) out_.put("\n");
-  lineBegun_ = afterFullRow_ = false;
+  lineBegun_ = false;
 }
 
 }  // namespace vantorel::viewer

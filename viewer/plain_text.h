@@ -2,10 +2,10 @@
 // dumb, unknown or unset): no escape sequences and no control bytes but the
 // LF that ends each line, every cell as its code page 437 glyph in the
 // locale's character set, or as the nearest printable ASCII character where
-// that set has no such glyph. The rows are the screen's (screen_model.h),
-// each but a full one ended by LF: a full row runs on into the next, as on
-// a terminal that wraps, and an empty row after it takes an LF more. A clear
-// starts a new line, when the line it stands on holds anything.
+// that set has no such glyph. Each of the screen's rows (screen_model.h) is
+// a line, a full one too: what a caller saw row by row, for a file, a pipe
+// or a terminal, whatever its width. A clear starts a new line, when the
+// line it stands on holds anything.
 //
 // Errors: none; the output keeps its own.
 #pragma once
@@ -35,7 +35,6 @@ class PlainTextWriter final : public RowSink {
  private:
   Output& out_;
   const CellEncodingTable& glyphs_;
-  bool afterFullRow_ = false;
   bool lineBegun_ = false;
 };
 

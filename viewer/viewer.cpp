@@ -115,7 +115,7 @@ std::optional<int> seekable(int input, const std::string& name, UniqueFd& copy, 
 }
 
 std::string pagesMessage(const std::string& name, int pages) {
-  return name + " has " + std::to_string(pages) + " pages";
+  return name + " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
 }
 
 int pageOnKit(kit::Kit& kit, int input, const std::string& name, int page, bool ice) {
