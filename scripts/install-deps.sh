@@ -21,7 +21,7 @@
 # nothing of the set is missing, 1 otherwise.
 set -eu
 
-BUILD_PACKAGES="cmake ninja-build g++ make libncurses-dev gzip dpkg-dev file"
+BUILD_PACKAGES="cmake ninja-build g++ make libncurses-dev libpng-dev gzip dpkg-dev file"
 # The tests' tools: tmux drives the programs in a terminal, chromium, libpng,
 # fonts-dejavu-core and tidy check the viewer's web pages, ansilove draws
 # ANSI art as a reference, mandoc and groff the manual pages, systemd
@@ -31,7 +31,7 @@ BUILD_PACKAGES="cmake ninja-build g++ make libncurses-dev gzip dpkg-dev file"
 # benchmarks. strace checks the systemd unit's system call filter; bash, zsh
 # and fish the shell completions.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux ncurses-term ncurses-bin \
-locales chromium fonts-dejavu-core tidy mandoc groff-base systemd lintian git \
+locales chromium fonts-dejavu-core console-data tidy mandoc groff-base systemd lintian git \
 clang libclang-rt-dev python3 time strace zsh fish ansilove"
 
 usage() {
@@ -88,6 +88,7 @@ check_without_dpkg() {
   # A header counts as there when the compiler finds it.
   has_header() { printf '#include <%s>\n' "$1" | "$compiler" -x c++ -E - >/dev/null 2>&1; }
   has_header ncursesw/curses.h || lacks "the ncursesw headers (ncursesw/curses.h) are missing"
+  has_header png.h || lacks "the libpng headers (png.h) are missing"
   [ "$set_name" = test ] || return 0
   if ! pkg-config --exists gtest 2>/dev/null && ! has_header gtest/gtest.h; then
     lacks "GoogleTest (gtest/gtest.h) is missing"
@@ -95,11 +96,13 @@ check_without_dpkg() {
   if ! pkg-config --exists benchmark 2>/dev/null && ! has_header benchmark/benchmark.h; then
     lacks "Google Benchmark (benchmark/benchmark.h) is missing"
   fi
-  has_header png.h || lacks "the libpng headers (png.h) are missing"
   command -v tmux >/dev/null 2>&1 || lacks "tmux is missing: the end-to-end tests will be skipped"
   command -v chromium >/dev/null 2>&1 ||
     lacks "chromium is missing: the HTML page's screenshot test will be skipped"
   command -v tidy >/dev/null 2>&1 || lacks "tidy is missing: the HTML page's validity test will be skipped"
+  font=${VANTOREL_VGA_FONT:-/usr/share/consolefonts/default8x16.psf.gz}
+  [ -r "$font" ] ||
+    lacks "the VGA font $font (console-data) is missing: the PNG picture tests will be skipped"
   for tool in mandoc groff; do
     command -v "$tool" >/dev/null 2>&1 || lacks "$tool is missing: the manual pages' test will fail"
   done

@@ -12,9 +12,9 @@ source_dir=$(cd "$1" && pwd)
 . "$source_dir/tests/packaging/common.sh"
 
 script=$source_dir/scripts/install-deps.sh
-build_needs="cmake ninja-build g++ make libncurses-dev gzip"
-test_only="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev tmux chromium fonts-dejavu-core tidy \
-mandoc groff-base lintian systemd clang libclang-rt-dev"
+build_needs="cmake ninja-build g++ make libncurses-dev libpng-dev gzip"
+test_only="libgtest-dev libgmock-dev libbenchmark-dev tmux chromium fonts-dejavu-core tidy \
+mandoc groff-base lintian systemd clang libclang-rt-dev console-data"
 
 # The stand-ins: dpkg-query lists the packages of $installed_db as
 # installed, id says root, apt-get and sudo write their arguments to
@@ -121,11 +121,11 @@ status=$?
 
 # The build set is enough to configure the programs: the `programs` preset,
 # which `make` takes without the test set, looks for neither GoogleTest nor
-# Google Benchmark nor libpng.
+# Google Benchmark.
 if command -v cmake >/dev/null 2>&1 && command -v git >/dev/null 2>&1; then
   copy_checkout "$scratch/checkout"
   (cd "$scratch/checkout" && cmake --preset programs -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON) \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) \
     >"$scratch/configure.log" 2>&1 ||
     fail "the programs preset does not configure without the test set: $(tail -n 20 "$scratch/configure.log")"
   grep -q '^VANTOREL_TESTS:BOOL=OFF$' "$scratch/checkout/build/CMakeCache.txt" 2>/dev/null ||
