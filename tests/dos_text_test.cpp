@@ -205,6 +205,35 @@ TEST(DosTextReaderTest, WholeLinesSeenAheadCanBePassedOverOrTakenAsPieces) {
   close(fd);
 }
 
+TEST(DosTextReaderTest, StopsAtTheOffsetGivenWhateverTheBlockSize) {
+  TempDir dir;
+  dir.write("in.txt", "one\r\ntwo\r\nthreeSAUCE00");
+  struct Case {
+    std::uint64_t stop;
+    std::size_t blockSize;
+    std::string text;
+  };
+  const Case cases[] = {
+      {15, 64 * 1024, "one\ntwo\nthree"},
+      {15, 4, "one\ntwo\nthree"},
+      {4, 3, "one\r"},
+      {0, 8, ""},
+      {1000, 5, "one\ntwo\nthreeSAUCE00"},
+  };
+  for (const Case& c : cases) {
+    const int fd = open(dir.file("in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    DosTextReader reader(fd, c.blockSize);
+    reader.stopAt(c.stop);
+    std::string text;
+    std::string_view piece;
+    while (reader.nextPiece(piece, 499)) text += piece;
+    EXPECT_EQ(text, c.text) << "stop " << c.stop << ", block " << c.blockSize;
+    EXPECT_EQ(reader.errorNumber(), 0);
+    close(fd);
+  }
+}
+
 TEST(DosTextReaderTest, AReadFailureEndsTheFileAndIsReported) {
   TempDir dir;
   const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);

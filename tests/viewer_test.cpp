@@ -17,6 +17,7 @@
 
 #include "common/text/cp437.h"
 #include "common/text/utf8.h"
+#include "viewer/sauce.h"
 #include "support/child_process.h"
 #include "support/latin1_locale.h"
 #include "support/expected_pages.h"
@@ -48,7 +49,20 @@ TEST(ViewerTest, AWrongCommandLineGetsTheUsageTextAndExitCode2) {
       {{"--ansi"}, "vantoview: no FILE given; try 'vantoview --help'\n"},
       {{"--pdf", "HELLO9.BBS"}, "vantoview: unknown option --pdf; try 'vantoview --help'\n"},
       {{"HELLO9.BBS", "-x"}, "vantoview: unknown option -x; try 'vantoview --help'\n"},
-      {{"--ansi", "--html", "HELLO9.BBS"}, "vantoview: only one of --ansi, --utf8 and --html may be given; try 'vantoview --help'\n"},
+      {{"--ansi", "--html", "HELLO9.BBS"}, "vantoview: only one of --ansi, --utf8, --html, --text and --png may be given; try 'vantoview --help'\n"},
+      {{"--text", "--png", "a.png", "HELLO9.BBS"}, "vantoview: only one of --ansi, --utf8, --html, --text and --png may be given; try 'vantoview --help'\n"},
+      {{"--png", "a.png", "--png", "b.png", "HELLO9.BBS"}, "vantoview: only one PICTURE may be given; try 'vantoview --help'\n"},
+      {{"HELLO9.BBS", "--png"}, "vantoview: --png needs a PICTURE file; try 'vantoview --help'\n"},
+      {{"--png", "", "HELLO9.BBS"}, "vantoview: --png needs a PICTURE file; try 'vantoview --help'\n"},
+      {{"--png", "a.png"}, "vantoview: no FILE given; try 'vantoview --help'\n"},
+      {{"--9px", "HELLO9.BBS"}, "vantoview: --9px goes with --png; try 'vantoview --help'\n"},
+      {{"--9px", "--ansi", "--ice", "HELLO9.BBS"}, "vantoview: --9px goes with --png; try 'vantoview --help'\n"},
+      {{"HELLO9.BBS", "--page"}, "vantoview: --page needs a page number of 1 or more; try 'vantoview --help'\n"},
+      {{"--page", "0", "HELLO9.BBS"}, "vantoview: --page needs a page number of 1 or more; try 'vantoview --help'\n"},
+      {{"--page", "-1", "HELLO9.BBS"}, "vantoview: --page needs a page number of 1 or more; try 'vantoview --help'\n"},
+      {{"--page", "2x", "HELLO9.BBS"}, "vantoview: --page needs a page number of 1 or more; try 'vantoview --help'\n"},
+      {{"--page", "99999999999", "HELLO9.BBS"}, "vantoview: --page needs a page number of 1 or more; try 'vantoview --help'\n"},
+      {{"--page", "HELLO9.BBS"}, "vantoview: --page needs a page number of 1 or more; try 'vantoview --help'\n"},
       {{"HELLO9.BBS", "OTHER.BBS"}, "vantoview: only one FILE may be given; try 'vantoview --help'\n"},
   };
   for (const Case& c : cases) {
@@ -57,8 +71,12 @@ TEST(ViewerTest, AWrongCommandLineGetsTheUsageTextAndExitCode2) {
     // One line on standard error, not the whole usage text.
     EXPECT_EQ(result.output, c.message);
   }
-  // The same option twice is no contradiction.
+  // The same option twice is no contradiction, nor are the options that go
+  // with every form.
   EXPECT_EQ(view({"--utf8", "--utf8", "HELLO9.BBS"}, dir).exitCode, EXIT_OK);
+  EXPECT_EQ(view({"--png", "a.png", "--png", "a.png", "--9px", "--ice", "HELLO9.BBS"}, dir).exitCode, EXIT_OK);
+  for (const char* form : {"--ansi", "--utf8", "--html", "--text"})
+    EXPECT_EQ(view({form, "--ice", "--page", "1", "--ice", "HELLO9.BBS"}, dir).exitCode, EXIT_OK) << form;
 }
 
 TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
@@ -66,7 +84,8 @@ TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
   const ChildResult result = view({"--help"}, dir);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            "usage: vantoview [--ansi | --utf8 | --html] FILE\n"
+            "usage: vantoview [--ansi | --utf8 | --html | --text | --png PICTURE]\n"
+            "                 [--ice] [--9px] [--page N] [--dosbox FILE] FILE\n"
             "Shows a Wildcat display file (such as the bulletin vantorun writes) as a\n"
             "caller with an ANSI terminal sees it, or writes it out for other uses.\n"
             "A FILE of - reads standard input.\n"
@@ -76,6 +95,12 @@ TEST(ViewerTest, TheUsageTextReadsAsItAlwaysHas) {
             "  --ansi         ANSI art, as an .ans file: SGR colours, code page 437, CR LF\n"
             "  --utf8         the same with UTF-8 text\n"
             "  --html         one self-contained HTML page\n"
+            "  --text         the characters alone, in the locale's encoding\n"
+            "  --png PICTURE  a PNG picture of the VGA screen, to the file PICTURE\n"
+            "                 (- for standard output): all pages one under another\n"
+            "  --ice          iCE colours: the blink bit is a bright background\n"
+            "  --9px          9-pixel cells for --png, as VGA text modes draw them\n"
+            "  --page N       write page N alone, or open the pager at page N\n"
             "  --dosbox FILE  take the drive letters from the MOUNT lines of this DOSBox\n"
             "                 configuration (else the file VANTOREL_DOSBOX_CONF names)\n"
             "  --drives       show the drive map in force, then exit\n"
@@ -98,6 +123,11 @@ TEST(ViewerTest, ADashReadsStandardInput) {
       if (std::string(format) == "--html") {
         // The page's title names standard input instead of the file.
         EXPECT_NE(fromInput.output.find("standard input"), std::string::npos) << script;
+      } else if (std::string(format) == "--ansi") {
+        // The art alike; the SAUCE record after the Ctrl-Z has no file name
+        // to take the title from.
+        const std::string art = fromFile.output.substr(0, fromFile.output.find('\x1A') + 1);
+        EXPECT_EQ(fromInput.output.substr(0, art.size()), art) << script;
       } else {
         EXPECT_EQ(fromInput.output, fromFile.output) << script;
       }
@@ -181,7 +211,13 @@ TEST(ViewerTest, WithoutATerminalTheFileIsWrittenInItsUtf8Form) {
   EXPECT_EQ(view({"--utf8", "HELLO9.BBS"}, dir).output, shown.output);
   // A name that looks like an option, after "--".
   dir.write("-odd.BBS", "@1E@odd");
-  EXPECT_EQ(view({"--ansi", "--", "-odd.BBS"}, dir).output, "\033[0;1;33;44modd\033[0m");
+  const std::string odd = view({"--ansi", "--", "-odd.BBS"}, dir).output;
+  const std::string art = "\033[0;1;33;44modd\033[0m";
+  EXPECT_EQ(odd.substr(0, art.size() + 1), art + "\x1A");
+  const std::optional<Sauce> sauce = readSauce(odd);
+  ASSERT_TRUE(sauce);
+  EXPECT_EQ(sauce->title, "-odd.BBS");
+  EXPECT_EQ(sauce->fileSize, art.size());
 }
 
 // vantoview with a pseudo-terminal as its controlling terminal and its

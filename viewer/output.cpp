@@ -10,6 +10,7 @@ void Output::pushBlock() {
   // A block this large goes to the descriptor at once, not through the
   // writer's own buffer.
   writer_.writeRaw(std::string_view(buffer_.get(), size_));
+  pushed_ += size_;
   size_ = 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -38,6 +39,8 @@ class Output {
   // failed.
   bool flush();
   int errorNumber() const { return writer_.errorNumber(); }
+  // The bytes kept so far, written or still buffered.
+  std::uint64_t written() const { return pushed_ + size_; }
 
  private:
   static constexpr std::size_t CAPACITY = 4 * MAX_RESERVE;
@@ -46,6 +49,7 @@ class Output {
   DosTextWriter writer_;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
+  std::uint64_t pushed_ = 0;  // bytes handed to the writer
 };
 
 }  // namespace vantorel::viewer

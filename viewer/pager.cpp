@@ -375,7 +375,9 @@ void Pager::draw(kit::Screen& screen) const {
   screen.brightBackgrounds = brightBackgrounds_;
   const Page& page = pages_->page(page_, top_, VIEW_ROWS);
   for (int r = 0; r < VIEW_ROWS && top_ + r < page.rows(); ++r) {
-    const auto cells = page.row(top_ + r);
+    // A row of a wide screen shows its first 80 cells.
+    const auto row = page.row(top_ + r);
+    const auto cells = row.first(std::min<std::size_t>(row.size(), kit::SCREEN_COLS));
     std::copy(cells.begin(), cells.end(), &screen.at(r, 0));
   }
   if (matchShown()) {

@@ -113,14 +113,17 @@ class OnePage final : public RowSink {
 
 }  // namespace
 
-int PagesInFile::index(int fd) {
+int PagesInFile::index(int fd, int width, std::uint64_t dataEnd) {
   fd_ = fd;
+  width_ = width;
+  dataEnd_ = dataEnd;
   marks_.clear();
   shownIndex_ = -1;
   if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
   PageIndexer indexer(marks_);
   DosTextReader reader(fd);
-  DisplayDecoder decoder(indexer);
+  reader.stopAt(dataEnd);
+  DisplayDecoder decoder(indexer, TerminalState{}, width);
   std::string_view piece;
   for (std::uint64_t at = reader.offset(); reader.nextPiece(piece, PIECE_CHARS); at = reader.offset()) {
     indexer.piece(decoder, at);
@@ -149,7 +152,9 @@ const Page& PagesInFile::page(int index, int top, int rowsWanted) {
   PageBuilder builder(first, HELD_ROWS);
   OnePage one(builder, index % PAGES_PER_MARK);
   DosTextReader reader(fd_);
-  DisplayDecoder decoder(one, marks_[mark].state);
+  const std::uint64_t at = marks_[mark].offset;
+  reader.stopAt(dataEnd_ > at ? dataEnd_ - at : 0);
+  DisplayDecoder decoder(one, marks_[mark].state, width_);
   std::string_view piece;
   while (!one.done() && reader.nextPiece(piece, PIECE_CHARS)) decoder.feed(piece);
   if (!one.done()) decoder.finish();

@@ -77,9 +77,11 @@ class PagesInFile final : public PageSource {
   static constexpr int PAGES_PER_MARK = 16;
   static constexpr int HELD_ROWS = 1024;
 
-  // Reads the whole file once, from its start, for the marks. Returns 0, or
-  // the errno of a failed read or seek. fd stays the caller's.
-  int index(int fd);
+  // Reads the whole file once, from its start, for the marks, on a screen
+  // width columns wide; the bytes from dataEnd on (a SAUCE record) are not
+  // read. Returns 0, or the errno of a failed read or seek. fd stays the
+  // caller's.
+  int index(int fd, int width = kit::SCREEN_COLS, std::uint64_t dataEnd = UINT64_MAX);
 
   int pageCount() const override { return pageCount_; }
   const Page& page(int index, int top, int rowsWanted) override;
@@ -87,6 +89,8 @@ class PagesInFile final : public PageSource {
 
  private:
   int fd_ = -1;
+  int width_ = kit::SCREEN_COLS;
+  std::uint64_t dataEnd_ = UINT64_MAX;
   int pageCount_ = 1;
   std::vector<PageMark> marks_;
   Page shown_;

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 
@@ -18,10 +21,13 @@
 #include "common/process/program_exit.h"
 #include "common/process/version.h"
 #include "common/text/ascii.h"
+#include "common/text/cp437.h"
 #include "viewer/ansi_text.h"
+#include "viewer/art_input.h"
 #include "viewer/html_page.h"
 #include "viewer/output.h"
 #include "viewer/pager.h"
+#include "viewer/picture.h"
 #include "viewer/plain_text.h"
 
 namespace vantorel::viewer {
@@ -43,24 +49,6 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int reportConversion(const ConversionResult& done, const Command& command) {
-  if (done.readError != 0) {
-    complain("cannot read " + command.input + ": " + reasonOf(done.readError));
-    return EXIT_FILE_FAILED;
-  }
-  if (done.writeError != 0) {
-    complain("cannot write standard output: " + reasonOf(done.writeError));
-    return EXIT_FILE_FAILED;
-  }
-  return EXIT_OK;
-}
-
-// The streamed forms, to standard output.
-int writeFormat(Format format, const Command& command, int input) {
-  return reportConversion(
-      convertDisplayFile(input, STDOUT_FILENO, format, baseName(command.input)), command);
-}
-
 // The character type the environment names, as the terminal port takes it
 // (when it got that far, its choice stands): a UTF-8 locale that is named but
 // not installed here (as SSH passes on the client's) still says UTF-8, and
@@ -80,18 +68,10 @@ void chooseCharacterType() {
   }
 }
 
-// Plain text in the locale's character set, for a terminal the pager cannot
-// drive.
-int writePlain(const Command& command, int input) {
-  chooseCharacterType();
-  const CellEncodingTable glyphs = localeGlyphs(nl_langinfo(CODESET));
-  return reportConversion(convertToPlainText(input, STDOUT_FILENO, glyphs), command);
-}
-
 // A copy of a stream that cannot seek (a FIFO) in an unlinked temporary
-// file, for the pager to read its pages from as they are shown. Returns the
-// copy, or none with error set: readError for the input, else the errno of
-// the temporary file.
+// file, for its SAUCE record at the end and for the pager and the passes
+// that read the file again. Returns the copy, or none with error set:
+// readError for the input, else the errno of the temporary file.
 UniqueFd spooled(int input, int& readError, int& error) {
   const char* dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vantoview-XXXXXX";
@@ -115,7 +95,30 @@ UniqueFd spooled(int input, int& readError, int& error) {
   }
 }
 
-int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
+// The descriptor to read input from as a seekable file: input itself, or
+// its copy in copy (its offset at 0). Empty, with message set, when the
+// copy failed.
+std::optional<int> seekable(int input, const std::string& name, UniqueFd& copy, std::string& message) {
+  if (::lseek(input, 0, SEEK_CUR) >= 0) return input;
+  int readError = 0;
+  int spoolError = 0;
+  copy = spooled(input, readError, spoolError);
+  if (readError != 0) {
+    message = "cannot read " + name + ": " + reasonOf(readError);
+    return std::nullopt;
+  }
+  if (!copy || ::lseek(copy.get(), 0, SEEK_SET) < 0) {
+    message = "cannot write a temporary file: " + reasonOf(copy ? errno : spoolError);
+    return std::nullopt;
+  }
+  return copy.get();
+}
+
+std::string pagesMessage(const std::string& name, int pages) {
+  return name + " has " + std::to_string(pages) + " pages";
+}
+
+int pageOnKit(kit::Kit& kit, int input, const std::string& name, int page, bool ice) {
   const auto fail = [&](std::string_view message, int code) {
     kit.endSession(kit::EndMode::Restore);
     complain(message);
@@ -123,19 +126,22 @@ int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
   };
   try {
     UniqueFd copy;
-    int fd = input;
-    if (::lseek(input, 0, SEEK_CUR) < 0) {
-      int readError = 0;
-      int spoolError = 0;
-      copy = spooled(input, readError, spoolError);
-      if (readError != 0) return fail("cannot read " + name + ": " + reasonOf(readError), EXIT_FILE_FAILED);
-      if (!copy) return fail("cannot write a temporary file: " + reasonOf(spoolError), EXIT_FILE_FAILED);
-      fd = copy.get();
-    }
+    std::string message;
+    const std::optional<int> fd = seekable(input, name, copy, message);
+    if (!fd) return fail(message, EXIT_FILE_FAILED);
+    const ArtInput art = artInput(*fd, 0);
     auto pages = std::make_unique<PagesInFile>();
-    if (const int readError = pages->index(fd); readError != 0)
+    if (const int readError = pages->index(*fd, art.width, art.dataEnd); readError != 0)
       return fail("cannot read " + name + ": " + reasonOf(readError), EXIT_FILE_FAILED);
+    if (page > pages->pageCount()) return fail(pagesMessage(name, pages->pageCount()), EXIT_FILE_FAILED);
     Pager pager(std::move(pages), baseName(name));
+    if (art.sauce) pager.setTitle(art.sauce->title);
+    pager.setBrightBackgrounds(ice || (art.sauce && art.sauce->ice));
+    if (page > 1) {
+      // Typed as the caller would: the digits and Enter.
+      for (const char digit : std::to_string(page)) pager.key(static_cast<kit::KeyCode>(digit));
+      pager.key(static_cast<kit::KeyCode>('\r'));
+    }
     runPager(kit, pager);
   } catch (const std::bad_alloc&) {
     return fail(OUT_OF_MEMORY_MESSAGE, EXIT_NO_MEMORY);
@@ -146,11 +152,11 @@ int pageOnKit(kit::Kit& kit, int input, const std::string& name) {
 
 }  // namespace
 
-int pageFile(kit::TerminalPort& port, int input, const std::string& name) {
+int pageFile(kit::TerminalPort& port, int input, const std::string& name, int page, bool ice) {
   try {
     kit::Kit kit(port);
     if (!kit.beginSession()) return -1;
-    return pageOnKit(kit, input, name);
+    return pageOnKit(kit, input, name, page, ice);
   } catch (const std::bad_alloc&) {
     // Before the session began: the terminal is as it was.
     complain(OUT_OF_MEMORY_MESSAGE);
@@ -189,7 +195,7 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
   bool optionsEnd = false;
   const auto setFormat = [&](Format format) {
     if (formatGiven && command.format != format) {
-      error = "only one of --ansi, --utf8 and --html may be given";
+      error = "only one of --ansi, --utf8, --html, --text and --png may be given";
       return false;
     }
     command.format = format;
@@ -207,6 +213,35 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
         if (!setFormat(Format::Utf8)) return std::nullopt;
       } else if (arg == "--html") {
         if (!setFormat(Format::Html)) return std::nullopt;
+      } else if (arg == "--text") {
+        if (!setFormat(Format::Text)) return std::nullopt;
+      } else if (arg == "--png") {
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+          error = "--png needs a PICTURE file";
+          return std::nullopt;
+        }
+        if (!setFormat(Format::Png)) return std::nullopt;
+        if (!command.picture.empty() && command.picture != argv[i + 1]) {
+          error = "only one PICTURE may be given";
+          return std::nullopt;
+        }
+        command.picture = argv[++i];
+      } else if (arg == "--ice") {
+        command.ice = true;
+      } else if (arg == "--9px") {
+        command.nineDots = true;
+      } else if (arg == "--page") {
+        const char* number = i + 1 < argc ? argv[i + 1] : nullptr;
+        char* end = nullptr;
+        errno = 0;
+        const long page = number && *number >= '0' && *number <= '9' ? std::strtol(number, &end, 10) : 0;
+        if (!number || end == number || *end != '\0' || errno != 0 || page < 1 || page > INT_MAX) {
+          error = "--page needs a page number of 1 or more";
+          return std::nullopt;
+        }
+        // 1 to INT_MAX.
+        command.page = static_cast<int>(page);
+        ++i;
       } else if (arg == "--help" || arg == "-h") {
         command.help = true;
       } else if (arg == "--version" || arg == "-V") {
@@ -225,12 +260,178 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
     inputGiven = true;
   }
   if (command.help || command.version) return command;
+  if (command.nineDots && command.format != Format::Png) {
+    error = "--9px goes with --png";
+    return std::nullopt;
+  }
   if (!inputGiven || command.input.empty()) {
     error = "no FILE given";
     return std::nullopt;
   }
   return command;
 }
+
+namespace {
+
+// The date of the SAUCE record --ansi writes when the input has none, as
+// CCYYMMDD in UTC: the file's modification time, or for standard input
+// SOURCE_DATE_EPOCH when set (for the same bytes from the same input), else
+// now.
+std::string sauceDate(int fd, bool fromStandardInput) {
+  std::time_t when = std::time(nullptr);
+  struct stat status {};
+  if (!fromStandardInput && ::fstat(fd, &status) == 0) {
+    when = status.st_mtime;
+  } else if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); fromStandardInput && epoch && *epoch) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end == '\0') when = static_cast<std::time_t>(seconds);
+  }
+  std::tm parts{};
+  char date[16] = "";
+  if (::gmtime_r(&when, &parts)) std::strftime(date, sizeof date, "%Y%m%d", &parts);
+  return date;
+}
+
+int reportConversion(const ConversionResult& done, const Command& command, const std::string& outputName) {
+  if (done.readError != 0) {
+    complain("cannot read " + command.input + ": " + reasonOf(done.readError));
+    return EXIT_FILE_FAILED;
+  }
+  if (done.writeError != 0) {
+    complain("cannot write " + outputName + ": " + reasonOf(done.writeError));
+    return EXIT_FILE_FAILED;
+  }
+  return EXIT_OK;
+}
+
+std::string_view fontProblem(const VgaFontLoad& load) {
+  switch (load.result) {
+    case VgaFontResult::CannotRead:
+      return std::strerror(load.error);
+    case VgaFontResult::TooBig:
+      return "too big for a font";
+    case VgaFontResult::NotPsf:
+      return "not a PSF font";
+    case VgaFontResult::NotEightBySixteen:
+      return "not an 8x16 font";
+    case VgaFontResult::NoUnicodeTable:
+      return "no Unicode table";
+    case VgaFontResult::Loaded:
+    case VgaFontResult::Damaged:
+      break;
+  }
+  return "damaged";
+}
+
+// The --png form: the picture to its file (replaced; removed again when it
+// could not be written whole) or to standard output.
+int writePng(const Command& command, const ArtInput& art, std::uint64_t rows, const PngOptions& options) {
+  const std::string fontPath = vgaFontPath();
+  const VgaFontLoad font = loadVgaFont(fontPath);
+  if (!font.font) {
+    complain("cannot use the font " + fontPath + ": " + std::string(fontProblem(font)));
+    return EXIT_FILE_FAILED;
+  }
+  const bool toStandardOutput = command.picture == STANDARD_INPUT;
+  UniqueFd file;
+  if (!toStandardOutput) {
+    file = UniqueFd(::open(command.picture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file) {
+      complain("cannot write " + command.picture + ": " + reasonOf(errno));
+      return EXIT_FILE_FAILED;
+    }
+  }
+  const int output = toStandardOutput ? STDOUT_FILENO : file.get();
+  const ConversionResult done = writePicture(art, command.page, rows, output, *font.font, options);
+  const std::string outputName = toStandardOutput ? "standard output" : command.picture;
+  const int exitCode = reportConversion(done, command, outputName);
+  if (exitCode != EXIT_OK && !toStandardOutput) {
+    // Only a file of its own: never a device such as /dev/full.
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(command.picture.c_str());
+  }
+  return exitCode;
+}
+
+// Every written form: the file made seekable, its SAUCE record read, page
+// and rows counted where needed, then written.
+int writeForm(const Command& command, Format format, int input, bool fromStandardInput) {
+  UniqueFd copy;
+  std::string message;
+  const std::optional<int> fd = seekable(input, command.input, copy, message);
+  if (!fd) {
+    complain(message);
+    return EXIT_FILE_FAILED;
+  }
+  const off_t start = ::lseek(*fd, 0, SEEK_CUR);
+  // A seekable descriptor's offset is not negative.
+  const ArtInput art = artInput(*fd, static_cast<std::uint64_t>(start));
+  const bool ice = command.ice || (art.sauce && art.sauce->ice);
+  const bool nineDots = command.nineDots || (art.sauce && art.sauce->letterSpacing == LetterSpacing::Nine);
+
+  std::uint64_t rows = 0;
+  if (command.page > 0 || format == Format::Png) {
+    NoRows none;
+    PageFilter counter(none, command.page);
+    if (const int readError = readArt(art, counter); readError != 0)
+      return reportConversion(ConversionResult{readError, 0}, command, "standard output");
+    if (command.page > counter.pages()) {
+      complain(pagesMessage(command.input, counter.pages()));
+      return EXIT_FILE_FAILED;
+    }
+    rows = counter.rowsPassed();
+  }
+  if (format == Format::Png)
+    return writePng(command, art, rows, PngOptions{nineDots ? 9 : 8, ice});
+
+  Output out(STDOUT_FILENO);
+  std::unique_ptr<RowSink> writer;
+  std::optional<CellEncodingTable> glyphs;
+  std::string title;
+  switch (format) {
+    case Format::Html:
+      title = art.sauce && !art.sauce->title.empty() ? cp437::bytesToUtf8(art.sauce->title)
+                                                     : baseName(command.input);
+      writer = std::make_unique<HtmlWriter>(out, title, ice);
+      break;
+    case Format::Text:
+      chooseCharacterType();
+      glyphs = localeGlyphs(nl_langinfo(CODESET));
+      writer = std::make_unique<PlainTextWriter>(out, *glyphs);
+      break;
+    default:
+      writer = std::make_unique<AnsiWriter>(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8,
+                                            ice);
+      break;
+  }
+  PageFilter filter(*writer, command.page);
+  ConversionResult done;
+  done.readError = readArt(art, filter);
+  if (format == Format::Ansi) {
+    const std::string name = fromStandardInput ? std::string() : baseName(command.input);
+    const std::string date = art.sauce && !art.sauce->date.empty() ? art.sauce->date
+                                                                   : sauceDate(input, fromStandardInput);
+    SauceFields fields;
+    fields.title = art.sauce ? std::string_view(art.sauce->title) : std::string_view(name);
+    if (art.sauce) {
+      fields.author = art.sauce->author;
+      fields.group = art.sauce->group;
+    }
+    fields.date = date;
+    fields.dataSize = out.written();
+    // 1 to ScreenModel::MAX_WIDTH.
+    fields.width = static_cast<std::uint16_t>(art.width);
+    fields.lines = filter.rowsPassed();
+    fields.ice = ice;
+    fields.letterSpacing = nineDots ? LetterSpacing::Nine : LetterSpacing::None;
+    out.put(sauceRecord(fields));
+  }
+  if (!out.flush()) done.writeError = out.errorNumber();
+  return reportConversion(done, command, "standard output");
+}
+
+}  // namespace
 
 namespace {
 
@@ -264,12 +465,14 @@ int runCommandLine(int argc, const char* const* argv, kit::TerminalPort& termina
   Format format = command.format;
   if (format == Format::Shown) {
     if (::isatty(STDOUT_FILENO)) {
-      const int exitCode = pageFile(terminal, input, command.input);
-      return exitCode >= 0 ? exitCode : writePlain(command, input);
+      const int exitCode = pageFile(terminal, input, command.input, command.page, command.ice);
+      if (exitCode >= 0) return exitCode;
+      format = Format::Text;
+    } else {
+      format = Format::Utf8;
     }
-    format = Format::Utf8;
   }
-  return writeFormat(format, command, input);
+  return writeForm(command, format, input, fromStandardInput);
 }
 
 }  // namespace

@@ -65,9 +65,17 @@ void DosTextReader::fill() {
     pollfd ready{fd_, POLLIN, 0};
     if (::poll(&ready, 1, 0) == 0) beforeWait_();
   }
+  const std::uint64_t before = passed_ + end_;
+  if (before >= stopAt_) {
+    ended_ = true;
+    return;
+  }
+  // Below blockSize_ when the stop is nearer: the value fits a size_t.
+  const std::size_t wanted =
+      stopAt_ - before < blockSize_ ? static_cast<std::size_t>(stopAt_ - before) : blockSize_;
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_.get() + end_, blockSize_);
+    got = ::read(fd_, buffer_.get() + end_, wanted);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     if (got < 0) error_ = errno;

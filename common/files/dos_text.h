@@ -96,6 +96,11 @@ class DosTextReader {
   // files; a regular file's reads never wait and skip the poll.
   void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
 
+  // Ends the text at offset (counted as offset() counts): no byte from there
+  // on is read or handed out. For data followed by a trailer, as a SAUCE
+  // record without its Ctrl-Z. Called before the first piece.
+  void stopAt(std::uint64_t offset) { stopAt_ = offset; }
+
  private:
   // Moves the unread bytes to the front of the buffer and reads one block
   // after them, up to a Ctrl-Z; sets ended_ when nothing more can come (the
@@ -110,6 +115,7 @@ class DosTextReader {
   std::uint64_t passed_ = 0;  // bytes of the file before buffer_[0]
   bool ended_ = false;        // end of file, Ctrl-Z or failure: nothing more is read
   int error_ = 0;
+  std::uint64_t stopAt_ = UINT64_MAX;
   std::function<void()> beforeWait_;
 };
 

@@ -1,8 +1,10 @@
 # fish completion for vantoview:
-#   vantoview [--ansi | --utf8 | --html] FILE  |  --help  |  --version
-#   |  --drives;  --dosbox FILE may stand before the FILE
+#   vantoview [--ansi | --utf8 | --html | --text | --png PICTURE] [--ice]
+#             [--9px] [--page N] FILE  |  --help  |  --version  |  --drives;
+#   --dosbox FILE may stand before the FILE
 # One format at most and one FILE; the display files offered are those named
-# *.BBS in any case, and directories, or any file where there is neither.
+# *.BBS in any case, and directories, or any file where there is neither;
+# --9px goes with --png, whose PICTURE is offered among the *.png files.
 
 # True while the line before the word being typed has no FILE yet, nor
 # --help or --version, after which nothing more is read.
@@ -18,7 +20,7 @@ function __vantoview_wants_file
             switch $word
                 case --
                     set ended 1
-                case --dosbox
+                case --dosbox --png --page
                     set skip 1
                 case --help -h --version --drives
                     return 1
@@ -33,6 +35,23 @@ end
 function __vantoview_after_dosbox
     set -l words (commandline -opc)
     test (count $words) -gt 1; and test "$words[-1]" = --dosbox
+end
+
+function __vantoview_after_png
+    set -l words (commandline -opc)
+    test (count $words) -gt 1; and test "$words[-1]" = --png
+end
+
+# The PNG pictures and directories that start with the word being typed.
+function __vantoview_pictures
+    set -l typed (commandline -ct)
+    for path in $typed*
+        if test -d $path
+            echo $path/
+        else if string match -qir '\.png$' -- $path
+            echo $path
+        end
+    end
 end
 
 # The display files and directories that start with the word being typed.
@@ -63,11 +82,17 @@ function __vantorel_dosbox_files
     end
 end
 
-set -l formats '__fish_seen_argument -l ansi -l utf8 -l html'
+set -l formats '__fish_seen_argument -l ansi -l utf8 -l html -l text -l png'
 complete -c vantoview -f
 complete -c vantoview -n "not $formats" -l ansi -d 'ANSI art: SGR colours, code page 437, CR LF'
 complete -c vantoview -n "not $formats" -l utf8 -d 'ANSI art with UTF-8 text'
 complete -c vantoview -n "not $formats" -l html -d 'One self-contained HTML page'
+complete -c vantoview -n "not $formats" -l text -d "The characters alone, in the locale's encoding"
+complete -c vantoview -n "not $formats" -l png -r -d 'A PNG picture of the VGA screen'
+complete -c vantoview -n __vantoview_after_png -a '(__vantoview_pictures)'
+complete -c vantoview -l ice -d 'iCE colours: the blink bit is a bright background'
+complete -c vantoview -n 'not __fish_seen_argument -l ansi -l utf8 -l html -l text' -l 9px -d '9-pixel cells for --png'
+complete -c vantoview -l page -x -d 'Write page N alone, or open the pager at page N'
 complete -c vantoview -s h -l help -d 'Show the usage'
 complete -c vantoview -n 'test (count (commandline -opc)) -eq 1' -l version -d 'Show the version'
 complete -c vantoview -n 'test (count (commandline -opc)) -eq 1' -l drives -d 'Show the drive map in force'

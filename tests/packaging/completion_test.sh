@@ -95,15 +95,18 @@ vantoset |--dosbox --drives --help --version|-|-
 vantoset -|--dosbox --drives --help --version|=|=
 vantoset --dosbox d|dosbox.conf|=|=
 vantoset x |-|=|=
-vantoview -|-- --ansi --dosbox --drives --help --html --utf8 --version|--ansi --dosbox --drives --help --html --utf8 --version -h|--ansi --dosbox --drives --help --html --utf8 --version -h
+vantoview -|-- --9px --ansi --dosbox --drives --help --html --ice --page --png --text --utf8 --version|--9px --ansi --dosbox --drives --help --html --ice --page --png --text --utf8 --version -h|--9px --ansi --dosbox --drives --help --html --ice --page --png --text --utf8 --version -h
 vantoview --dosbox |VANTOSET.DIR dosbox.conf sub|=|VANTOSET.DIR/ dosbox.conf sub/
 vantoview --dosbox dosbox.conf |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
 vantoview --u|--utf8|=|=
-vantoview --ansi -|-- --dosbox --help|--dosbox --help -h|--dosbox --help -h
+vantoview --ansi -|-- --dosbox --help --ice --page|--dosbox --help --ice --page -h|--dosbox --help --ice --page -h
+vantoview --png |VANTOSET.DIR sub|=|VANTOSET.DIR/ sub/
+vantoview --png a.png -|-- --9px --dosbox --help --ice --page|--9px --dosbox --help --ice --page -h|--9px --dosbox --help --ice --page -h
+vantoview --page 2 |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
 vantoview --ansi |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
 vantoview -- |HELLO9.BBS VANTOSET.DIR hello.bbs sub|=|HELLO9.BBS VANTOSET.DIR/ hello.bbs sub/
-vantoview HELLO9.BBS |-|--ansi --help --html --utf8 -h|-
-vantoview HELLO9.BBS -|--ansi --help --html --utf8|--ansi --help --html --utf8 -h|--ansi --help --html --utf8 -h
+vantoview HELLO9.BBS |-|--9px --ansi --help --html --ice --page --png --text --utf8 -h|-
+vantoview HELLO9.BBS -|--9px --ansi --help --html --ice --page --png --text --utf8|--9px --ansi --help --html --ice --page --png --text --utf8 -h|--9px --ansi --help --html --ice --page --png --text --utf8 -h
 vantoview sub/|sub/a.BBS|a.BBS|sub/a.BBS
 vantoview no|notes.txt|=|=
 vantoview --version |-|=|='
