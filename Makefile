@@ -61,6 +61,7 @@ bench: test-configure
 	cmake --build --preset default -j $(JOBS)
 	sh bench/compare-with-grep.sh build
 	sh bench/compare-with-iconv.sh build
+	sh bench/compare-with-ansilove.sh build
 
 # The programs (stripped), their help, the manual pages and the examples,
 # under $(DESTDIR)$(PREFIX), from what `make` built. It neither configures

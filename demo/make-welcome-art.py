@@ -9,6 +9,9 @@ cursor wraps there by itself), a line drawn last through ESC[s, ESC[row;colH
 and ESC[u, then Ctrl-Z and a SAUCE record (title, author, group, 80 x 24).
 
 Run it again to get the same bytes; the result is committed beside it.
+The README's picture of it, docs/welcome.png, is remade from the top of the
+source tree after a build with
+    build/vantoview --png docs/welcome.png --9px demo/WELCOME.ANS
 """
 
 import os
