@@ -143,10 +143,13 @@ TEST(ViewerArtFormsTest, TheSauceWidthIsTheScreensWidth) {
   wide.width = 132;
   dir.write("WIDE.ANS", line + "\r\n" + record(wide));
   dir.write("NARROW.ANS", line + "\r\n" + record(SauceFields{}));
-  // One row of the screen is one line of the page's HTML.
-  EXPECT_NE(view({"--html", "WIDE.ANS"}, dir).output.find("\n" + line + "\n"), std::string::npos);
+  // One row of the screen is one line of the page's HTML, on a screen as wide.
+  const std::string wideHtml = view({"--html", "WIDE.ANS"}, dir).output;
+  EXPECT_NE(wideHtml.find("\n" + line + "\n"), std::string::npos);
+  EXPECT_NE(wideHtml.find("width:132ch;"), std::string::npos);
   // 80 columns: the row is full and the rest wraps onto the next.
   const std::string narrow = view({"--html", "NARROW.ANS"}, dir).output;
+  EXPECT_NE(narrow.find("width:80ch;"), std::string::npos);
   EXPECT_EQ(narrow.find(line), std::string::npos);
   EXPECT_NE(narrow.find("\n" + std::string(80, 'x') + "\n" + std::string(20, 'x') + "\n"), std::string::npos);
   ASSERT_EQ(view({"--png", "wide.png", "WIDE.ANS"}, dir).exitCode, EXIT_OK);

@@ -21,7 +21,9 @@ constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 constexpr std::string_view STYLE_START =
     "html{background:#1c1c1c}\n"
     "body{margin:0;padding:16px}\n"
-    ".screen{box-sizing:content-box;width:80ch;min-height:28.75em;margin:0 auto 16px;padding:0;"
+    ".screen{box-sizing:content-box;width:";
+constexpr std::string_view STYLE_AFTER_WIDTH =
+    "ch;min-height:28.75em;margin:0 auto 16px;padding:0;"
     "overflow:hidden;background:#000000;color:#AAAAAA;"
     "font:16px/1.15 \"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace;white-space:pre}\n"
     ".screen span{display:inline-block;vertical-align:top;height:1.15em}\n";
@@ -36,8 +38,11 @@ std::string hexColour(int dosColour) {
   return text;
 }
 
-std::string style(bool ice) {
+// columns: the screen's width, 80 unless the file's SAUCE record says more.
+std::string style(bool ice, int columns) {
   std::string s(STYLE_START);
+  s += std::to_string(columns);
+  s += STYLE_AFTER_WIDTH;
   for (int c = 0; c < 16; ++c) s += std::string(".f") + HEX_DIGITS[c] + "{color:" + hexColour(c) + "}\n";
   for (int c = 0; c < (ice ? 16 : 8); ++c)
     s += std::string(".b") + HEX_DIGITS[c] + "{background:" + hexColour(c) + "}\n";
@@ -102,7 +107,8 @@ std::string htmlEscaped(std::string_view text) {
   return out;
 }
 
-HtmlWriter::HtmlWriter(Output& out, std::string_view title, bool ice) : out_(out), spans_(spanTags(ice)) {
+HtmlWriter::HtmlWriter(Output& out, std::string_view title, bool ice, int columns)
+    : out_(out), spans_(spanTags(ice)) {
   out_.put(
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -112,7 +118,7 @@ HtmlWriter::HtmlWriter(Output& out, std::string_view title, bool ice) : out_(out
       "<title>");
   out_.put(htmlEscaped(title));
   out_.put("</title>\n<style>\n");
-  out_.put(style(ice));
+  out_.put(style(ice, columns));
   out_.put("</style>\n</head>\n<body>\n<main>\n");
 }
 

@@ -1,9 +1,10 @@
 // A display file as one self-contained HTML page, for the web: every page of
-// the file (what stands between two clears) on an 80-column black screen of
-// its own, in the colours of the VGA palette, blinking cells blinking (and
-// still for readers who ask for reduced motion), the rows as the screen
-// (screen_model.h) leaves them. The page needs nothing from outside: its
-// style is in its head and it loads nothing.
+// the file (what stands between two clears) on a black screen of its own,
+// 80 columns wide (or as wide as its SAUCE record says), in the colours of
+// the VGA palette, blinking cells blinking (and still for readers who ask
+// for reduced motion), the rows as the screen (screen_model.h) leaves them.
+// The page needs nothing from outside: its style is in its head and it
+// loads nothing.
 //
 // Each screen is a <pre class="screen">, a row a line of it; each run of
 // cells of a row in one attribute other than light grey on black a <span>
@@ -32,7 +33,8 @@ std::string htmlEscaped(std::string_view text);
 class HtmlWriter final : public RowSink {
  public:
   // The title (the file's name, unescaped) goes into <title>.
-  HtmlWriter(Output& out, std::string_view title, bool ice = false);
+  // columns: the width of each screen, in cells.
+  HtmlWriter(Output& out, std::string_view title, bool ice = false, int columns = kit::SCREEN_COLS);
 
   void row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd end) override;
   void pageEnd() override;

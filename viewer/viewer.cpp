@@ -169,7 +169,7 @@ ConversionResult convertDisplayFile(int input, int output, Format format, std::s
   Output out(output);
   ConversionResult done;
   if (format == Format::Html) {
-    HtmlWriter writer(out, title, options.ice);
+    HtmlWriter writer(out, title, options.ice, options.width);
     done.readError = readDisplayFile(input, writer, options.width);
   } else {
     AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8, options.ice);
@@ -393,7 +393,7 @@ int writeForm(const Command& command, Format format, int input, bool fromStandar
     case Format::Html:
       title = art.sauce && !art.sauce->title.empty() ? cp437::bytesToUtf8(art.sauce->title)
                                                      : baseName(command.input);
-      writer = std::make_unique<HtmlWriter>(out, title, ice);
+      writer = std::make_unique<HtmlWriter>(out, title, ice, art.width);
       break;
     case Format::Text:
       chooseCharacterType();
