@@ -57,18 +57,6 @@ mode_t currentUmask() {
   return mask;
 }
 
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // --- where the bulletin is ---------------------------------------------------
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -554,11 +542,7 @@ bool BulletinFile::commit() {
   forgetTempFile();
   // fsync the directory to make the rename durable; a directory that cannot
   // be synced (some file systems refuse) does not undo the rename.
-  const int dirFd = ::open(directoryOf(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    ::close(dirFd);
-  }
+  syncDirectory(directoryOf(targetPath_));
   closeFile();
   return true;
 }

@@ -7,8 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace vantorel {
 namespace {
@@ -72,6 +79,67 @@ TEST(WriteAll, AFailureIsReportedByItsErrorNumber) {
 
   EXPECT_EQ(writeAll(-1, "x", 1), EBADF);
   EXPECT_EQ(writeAll(-1, "", 0), 0);  // nothing to write: no call at all
+}
+
+TEST(PathParts, DirectoryAndBaseName) {
+  struct Case {
+    std::string path, directory, base;
+  };
+  for (const Case& c : {Case{"HELLO9.BBS", ".", "HELLO9.BBS"}, Case{"/HELLO9.BBS", "/", "HELLO9.BBS"},
+                        Case{"a/b/c.png", "a/b", "c.png"}, Case{"/srv/bbs/", "/srv/bbs", ""}}) {
+    EXPECT_EQ(directoryOf(c.path), c.directory) << c.path;
+    EXPECT_EQ(baseNameOf(c.path), c.base) << c.path;
+  }
+}
+
+// Names in dir other than the given ones: what a replacement left behind.
+std::vector<std::string> namesIn(const testing::TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileReplacement, TheOldFileStaysUntilCommitAndANewOneTakesItsMode) {
+  testing::TempDir dir;
+  dir.write("pic.png", "old");
+  ASSERT_EQ(::chmod(dir.file("pic.png").c_str(), 0640), 0);
+  {
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(dir.file("pic.png")), 0);
+    ASSERT_EQ(writeAll(replacement.fd(), "new", 3), 0);
+    EXPECT_EQ(dir.read("pic.png"), "old");
+    // Abandoned by its destructor: the new file goes, the old one stays.
+  }
+  EXPECT_EQ(dir.read("pic.png"), "old");
+  EXPECT_EQ(namesIn(dir), std::vector<std::string>{"pic.png"});
+
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.begin(dir.file("pic.png")), 0);
+  ASSERT_EQ(writeAll(replacement.fd(), "new", 3), 0);
+  ASSERT_EQ(replacement.commit(), 0);
+  EXPECT_EQ(dir.read("pic.png"), "new");
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.file("pic.png").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(namesIn(dir), std::vector<std::string>{"pic.png"});
+}
+
+TEST(FileReplacement, ANewFileIsMadeWithTheUmaskAndAMissingDirectoryIsReported) {
+  testing::TempDir dir;
+  const mode_t mask = ::umask(027);
+  FileReplacement replacement;
+  const int begun = replacement.begin(dir.file("new.png"));
+  ::umask(mask);
+  ASSERT_EQ(begun, 0);
+  ASSERT_EQ(replacement.commit(), 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.file("new.png").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  FileReplacement nowhere;
+  EXPECT_EQ(nowhere.begin(dir.file("no/such/dir.png")), ENOENT);
 }
 
 }  // namespace

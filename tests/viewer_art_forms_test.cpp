@@ -323,6 +323,21 @@ TEST(ViewerArtFormsTest, APictureThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
   EXPECT_EQ(tooBig.exitCode, EXIT_FILE_FAILED);
   EXPECT_EQ(tooBig.output, "vantoview: cannot write big.png: File too large\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("big.png")));
+
+  // A picture that is there already stays whole when the new one fails, and
+  // a new one takes its place, and its mode, only once it is whole.
+  dir.write("old.png", "the old picture");
+  ASSERT_EQ(::chmod(dir.file("old.png").c_str(), 0640), 0);
+  EXPECT_EQ(view({"--png", "old.png", "FULL.BBS"}, dir, options).exitCode, EXIT_FILE_FAILED);
+  EXPECT_EQ(dir.read("old.png"), "the old picture");
+  ASSERT_EQ(view({"--png", "old.png", "FULL.BBS"}, dir).exitCode, EXIT_OK);
+  testing::RgbImage picture;
+  EXPECT_TRUE(testing::loadPng(dir.file("old.png"), picture));
+  struct stat replaced {};
+  ASSERT_EQ(::stat(dir.file("old.png").c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " was left behind";
 }
 
 TEST(ViewerArtFormsTest, AFontThatCannotBeUsedIsNamedWithTheReason) {

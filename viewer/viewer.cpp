@@ -44,11 +44,6 @@ void complain(std::string_view message) {
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-std::string baseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The character type the environment names, as the terminal port takes it
 // (when it got that far, its choice stands): a UTF-8 locale that is named but
 // not installed here (as SSH passes on the client's) still says UTF-8, and
@@ -134,7 +129,7 @@ int pageOnKit(kit::Kit& kit, int input, const std::string& name, int page, bool 
     if (const int readError = pages->index(*fd, art.width, art.dataEnd); readError != 0)
       return fail("cannot read " + name + ": " + reasonOf(readError), EXIT_FILE_FAILED);
     if (page > pages->pageCount()) return fail(pagesMessage(name, pages->pageCount()), EXIT_FILE_FAILED);
-    Pager pager(std::move(pages), baseName(name));
+    Pager pager(std::move(pages), baseNameOf(name));
     if (art.sauce) pager.setTitle(art.sauce->title);
     pager.setBrightBackgrounds(ice || (art.sauce && art.sauce->ice));
     if (page > 1) {
@@ -324,8 +319,11 @@ std::string_view fontProblem(const VgaFontLoad& load) {
   return "damaged";
 }
 
-// The --png form: the picture to its file (replaced; removed again when it
-// could not be written whole) or to standard output.
+// The --png form: the picture to standard output, or to its file. A new or
+// regular file is replaced by rename once the picture is whole, so that a
+// web server or another run never sees a part of one and a failure leaves
+// the old picture; anything else (a device, a FIFO, a symbolic link) is
+// written in place, as a shell's redirection would.
 int writePng(const Command& command, const ArtInput& art, std::uint64_t rows, const PngOptions& options) {
   const std::string fontPath = vgaFontPath();
   const VgaFontLoad font = loadVgaFont(fontPath);
@@ -334,24 +332,28 @@ int writePng(const Command& command, const ArtInput& art, std::uint64_t rows, co
     return EXIT_FILE_FAILED;
   }
   const bool toStandardOutput = command.picture == STANDARD_INPUT;
+  struct stat named {};
+  const bool replace =
+      !toStandardOutput && (::lstat(command.picture.c_str(), &named) != 0 || S_ISREG(named.st_mode));
+  FileReplacement replacement;
   UniqueFd file;
-  if (!toStandardOutput) {
+  if (replace) {
+    if (const int error = replacement.begin(command.picture); error != 0) {
+      complain("cannot write " + command.picture + ": " + reasonOf(error));
+      return EXIT_FILE_FAILED;
+    }
+  } else if (!toStandardOutput) {
     file = UniqueFd(::open(command.picture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!file) {
       complain("cannot write " + command.picture + ": " + reasonOf(errno));
       return EXIT_FILE_FAILED;
     }
   }
-  const int output = toStandardOutput ? STDOUT_FILENO : file.get();
-  const ConversionResult done = writePicture(art, command.page, rows, output, *font.font, options);
+  const int output = replace ? replacement.fd() : toStandardOutput ? STDOUT_FILENO : file.get();
+  ConversionResult done = writePicture(art, command.page, rows, output, *font.font, options);
+  if (replace && done.readError == 0 && done.writeError == 0) done.writeError = replacement.commit();
   const std::string outputName = toStandardOutput ? "standard output" : command.picture;
-  const int exitCode = reportConversion(done, command, outputName);
-  if (exitCode != EXIT_OK && !toStandardOutput) {
-    // Only a file of its own: never a device such as /dev/full.
-    struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(command.picture.c_str());
-  }
-  return exitCode;
+  return reportConversion(done, command, outputName);
 }
 
 // Every written form: the file made seekable, its SAUCE record read, page
@@ -392,7 +394,7 @@ int writeForm(const Command& command, Format format, int input, bool fromStandar
   switch (format) {
     case Format::Html:
       title = art.sauce && !art.sauce->title.empty() ? cp437::bytesToUtf8(art.sauce->title)
-                                                     : baseName(command.input);
+                                                     : baseNameOf(command.input);
       writer = std::make_unique<HtmlWriter>(out, title, ice, art.width);
       break;
     case Format::Text:
@@ -409,7 +411,7 @@ int writeForm(const Command& command, Format format, int input, bool fromStandar
   ConversionResult done;
   done.readError = readArt(art, filter);
   if (format == Format::Ansi) {
-    const std::string name = fromStandardInput ? std::string() : baseName(command.input);
+    const std::string name = fromStandardInput ? std::string() : baseNameOf(command.input);
     const std::string date = art.sauce && !art.sauce->date.empty() ? art.sauce->date
                                                                    : sauceDate(input, fromStandardInput);
     SauceFields fields;

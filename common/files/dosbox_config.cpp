@@ -245,15 +245,13 @@ class Reader {
 
 // The directory a file's name stands in, made absolute with the current
 // directory, so that a mount names the same directory wherever it is used.
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == 0) return "/";
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
-  if (!directory.empty() && directory[0] == '/') return directory;
+std::string absoluteDirectoryOf(const std::string& path) {
+  const std::string directory = directoryOf(path);
+  if (directory[0] == '/') return directory;
   char here[PATH_MAX];
-  if (::getcwd(here, sizeof here) == nullptr) return directory.empty() ? "." : directory;
+  if (::getcwd(here, sizeof here) == nullptr) return directory;
   const std::string current = here;
-  if (directory.empty()) return current;
+  if (directory == ".") return current;
   return current + (current.back() == '/' ? "" : "/") + directory;
 }
 
@@ -292,7 +290,7 @@ DosboxConfig readDosboxConfig(const std::string& path) {
     reader.problem(std::string("cannot read: ") + std::strerror(error));
     return reader.take();
   }
-  return parseDosboxConfig(text, path, directoryOf(path));
+  return parseDosboxConfig(text, path, absoluteDirectoryOf(path));
 }
 
 std::vector<std::string> dosboxConfigLocations() {

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace vantorel {
 namespace {
@@ -86,6 +89,71 @@ int writeAll(int fd, const void* data, std::size_t size) {
     size -= static_cast<std::size_t>(put);
   }
   return 0;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int syncDirectory(const std::string& dir) {
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return errno;
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+int FileReplacement::begin(const std::string& path) {
+  abandon();
+  const std::string dir = directoryOf(path);
+  std::string temp = (path.rfind('/') == std::string::npos ? "" : dir + "/") + "." + baseNameOf(path) + ".XXXXXX";
+  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) return errno;
+  // mkostemp makes the file 0600: give it the old file's mode, or what a
+  // plain creation would give.
+  struct stat old {};
+  mode_t mode;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd.get(), mode) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return error;
+  }
+  file_ = std::move(fd);
+  path_ = path;
+  temp_ = std::move(temp);
+  return 0;
+}
+
+int FileReplacement::commit() {
+  int error = ::fsync(file_.get()) == 0 ? 0 : errno;
+  if (const int closed = file_.close(); error == 0) error = closed;
+  if (error == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    abandon();
+    return error;
+  }
+  temp_.clear();
+  return syncDirectory(directoryOf(path_));
+}
+
+void FileReplacement::abandon() {
+  file_.reset();
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
 }
 
 }  // namespace vantorel

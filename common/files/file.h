@@ -68,4 +68,44 @@ int openRegularFile(const std::string& path, int flags);
 // a signal handler's cleanup may use it.
 int writeAll(int fd, const void* data, std::size_t size);
 
+// The directory part of a path: "." for a bare name, "/" for a name in the
+// root directory.
+std::string directoryOf(const std::string& path);
+// The last component of a path.
+std::string baseNameOf(const std::string& path);
+
+// fsyncs the directory dir, so that a rename in it survives a crash. Returns
+// 0, or the errno of the failure; a file system that cannot sync a directory
+// (EINVAL) has nothing more to do and counts as done.
+int syncDirectory(const std::string& dir);
+
+// A file written beside path and renamed over it when it is whole, so that
+// readers of path see the old file or the new one, never a part, and a
+// failed write leaves the old file as it was. The new file is made 0666 less
+// the umask, or with the mode of the regular file path names. Destroying an
+// unfinished replacement removes the new file.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement() { abandon(); }
+
+  // Makes the new file (".NAME.XXXXXX" beside path). Returns 0 or an errno.
+  int begin(const std::string& path);
+  int fd() const { return file_.get(); }
+  // fsyncs and closes the new file, renames it over path and syncs the
+  // directory. Returns 0 or an errno; on a failure the new file is removed
+  // and path is left as it was (unless the directory sync failed, after the
+  // rename).
+  int commit();
+  // Removes the new file, when there is one.
+  void abandon();
+
+ private:
+  UniqueFd file_;
+  std::string path_;
+  std::string temp_;
+};
+
 }  // namespace vantorel

@@ -99,15 +99,6 @@ int copyTail(int from, int to) {
   }
 }
 
-// Syncs the directory, so that the rename survives a crash. A file system
-// that cannot sync a directory (EINVAL) has nothing more to do.
-int syncDirectory(const std::string& dir) {
-  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return errno;
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
-  return 0;
-}
-
 // Writes the record and the old file's tail into a new file beside path and
 // renames it over path; file is then a stream on the new file, the old stream
 // closed. NotPossible, with nothing changed, when path is not file's only
@@ -121,10 +112,8 @@ Replaced replaceFile(std::FILE*& file, const std::string& path, const ConfigReco
       old.st_ino != named.st_ino) {
     return Replaced::NotPossible;
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string temp = path.substr(0, baseStart) + "." + path.substr(baseStart) + ".XXXXXX";
+  const std::size_t baseStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  std::string temp = path.substr(0, baseStart) + "." + baseNameOf(path) + ".XXXXXX";
   UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) return Replaced::NotPossible;
   // Owner and group before the mode: a change of owner can clear set-id bits.
@@ -153,7 +142,7 @@ Replaced replaceFile(std::FILE*& file, const std::string& path, const ConfigReco
   // save flushed it.
   std::fclose(file);
   file = fresh;
-  error = syncDirectory(dir);
+  error = syncDirectory(directoryOf(path));
   if (error != 0) {
     errno = error;
     return Replaced::Failed;
