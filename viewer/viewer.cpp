@@ -227,10 +227,11 @@ std::optional<Command> parseCommandLine(int argc, const char* const* argv, std::
         command.nineDots = true;
       } else if (arg == "--page") {
         const char* number = i + 1 < argc ? argv[i + 1] : nullptr;
+        const bool digitFirst = number && *number >= '0' && *number <= '9';
         char* end = nullptr;
         errno = 0;
-        const long page = number && *number >= '0' && *number <= '9' ? std::strtol(number, &end, 10) : 0;
-        if (!number || end == number || *end != '\0' || errno != 0 || page < 1 || page > INT_MAX) {
+        const long page = digitFirst ? std::strtol(number, &end, 10) : 0;
+        if (!digitFirst || *end != '\0' || errno != 0 || page < 1 || page > INT_MAX) {
           error = "--page needs a page number of 1 or more";
           return std::nullopt;
         }
