@@ -223,11 +223,14 @@ void Pager::pageNumberKey(kit::KeyCode code) {
     mode_ = Mode::View;
   } else if (byte == '\r') {
     // At most nine digits: the number fits an int.
-    const int number = std::stoi(entry_);
-    page_ = std::clamp(number, 1, pageCount()) - 1;
-    top_ = 0;
+    showPage(std::stoi(entry_));
     mode_ = Mode::View;
   }
+}
+
+void Pager::showPage(int number) {
+  page_ = std::clamp(number, 1, pageCount()) - 1;
+  top_ = 0;
 }
 
 void Pager::searchKey(kit::KeyCode code) {

@@ -56,6 +56,8 @@ class Pager {
   void draw(kit::Screen& screen) const;
   // Moves the view by a key; false for a key that ends the pager.
   bool key(kit::KeyCode code);
+  // Shows the top of page number (from 1; clamped to the pages there are).
+  void showPage(int number);
 
   int page() const { return page_; }
   int top() const { return top_; }

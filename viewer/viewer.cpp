@@ -132,11 +132,7 @@ int pageOnKit(kit::Kit& kit, int input, const std::string& name, int page, bool 
     Pager pager(std::move(pages), baseNameOf(name));
     if (art.sauce) pager.setTitle(art.sauce->title);
     pager.setBrightBackgrounds(ice || (art.sauce && art.sauce->ice));
-    if (page > 1) {
-      // Typed as the caller would: the digits and Enter.
-      for (const char digit : std::to_string(page)) pager.key(static_cast<kit::KeyCode>(digit));
-      pager.key(static_cast<kit::KeyCode>('\r'));
-    }
+    if (page > 1) pager.showPage(page);
     runPager(kit, pager);
   } catch (const std::bad_alloc&) {
     return fail(OUT_OF_MEMORY_MESSAGE, EXIT_NO_MEMORY);
@@ -159,17 +155,30 @@ int pageFile(kit::TerminalPort& port, int input, const std::string& name, int pa
   }
 }
 
+namespace {
+
+// The writer of a streamed form; glyphs are the text form's (it keeps them).
+std::unique_ptr<RowSink> formWriter(Format format, Output& out, std::string_view title,
+                                    const ConversionOptions& options, const CellEncodingTable* glyphs) {
+  switch (format) {
+    case Format::Html:
+      return std::make_unique<HtmlWriter>(out, title, options.ice, options.width);
+    case Format::Text:
+      return std::make_unique<PlainTextWriter>(out, *glyphs);
+    default:
+      return std::make_unique<AnsiWriter>(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8,
+                                          options.ice);
+  }
+}
+
+}  // namespace
+
 ConversionResult convertDisplayFile(int input, int output, Format format, std::string_view title,
                                     const ConversionOptions& options) {
   Output out(output);
+  const std::unique_ptr<RowSink> writer = formWriter(format, out, title, options, nullptr);
   ConversionResult done;
-  if (format == Format::Html) {
-    HtmlWriter writer(out, title, options.ice, options.width);
-    done.readError = readDisplayFile(input, writer, options.width);
-  } else {
-    AnsiWriter writer(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8, options.ice);
-    done.readError = readDisplayFile(input, writer, options.width);
-  }
+  done.readError = readDisplayFile(input, *writer, options.width);
   if (!out.flush()) done.writeError = out.errorNumber();
   return done;
 }
@@ -389,25 +398,15 @@ int writeForm(const Command& command, Format format, int input, bool fromStandar
     return writePng(command, art, rows, PngOptions{nineDots ? 9 : 8, ice});
 
   Output out(STDOUT_FILENO);
-  std::unique_ptr<RowSink> writer;
   std::optional<CellEncodingTable> glyphs;
-  std::string title;
-  switch (format) {
-    case Format::Html:
-      title = art.sauce && !art.sauce->title.empty() ? cp437::bytesToUtf8(art.sauce->title)
-                                                     : baseNameOf(command.input);
-      writer = std::make_unique<HtmlWriter>(out, title, ice, art.width);
-      break;
-    case Format::Text:
-      chooseCharacterType();
-      glyphs = localeGlyphs(nl_langinfo(CODESET));
-      writer = std::make_unique<PlainTextWriter>(out, *glyphs);
-      break;
-    default:
-      writer = std::make_unique<AnsiWriter>(out, format == Format::Ansi ? TextCharset::Cp437 : TextCharset::Utf8,
-                                            ice);
-      break;
+  if (format == Format::Text) {
+    chooseCharacterType();
+    glyphs = localeGlyphs(nl_langinfo(CODESET));
   }
+  const std::string title = art.sauce && !art.sauce->title.empty() ? cp437::bytesToUtf8(art.sauce->title)
+                                                                   : baseNameOf(command.input);
+  const std::unique_ptr<RowSink> writer =
+      formWriter(format, out, title, ConversionOptions{ice, art.width}, glyphs ? &*glyphs : nullptr);
   PageFilter filter(*writer, command.page);
   ConversionResult done;
   done.readError = readArt(art, filter);
