@@ -364,11 +364,12 @@ void DisplayDecoder::feedSegment(std::string_view segment, bool endsLine) {
 
 namespace {
 
-int readInto(int fd, DisplayDecoder& decoder) {
+int readInto(int fd, DisplayDecoder& decoder, std::uint64_t length = UINT64_MAX) {
   // Pieces of a long line are cut anywhere; the decoder joins a code cut
   // between two of them.
   constexpr std::size_t PIECE_CHARS = 64 * 1024;
   DosTextReader reader(fd);
+  reader.stopAt(length);
   std::string_view piece;
   while (reader.nextPiece(piece, PIECE_CHARS)) decoder.feed(piece);
   decoder.finish();
@@ -382,9 +383,9 @@ int readDisplayFile(int fd, DisplaySink& sink) {
   return readInto(fd, decoder);
 }
 
-int readDisplayFile(int fd, RowSink& rows, int width) {
+int readDisplayFile(int fd, RowSink& rows, int width, std::uint64_t length) {
   DisplayDecoder decoder(rows, TerminalState{}, width);
-  return readInto(fd, decoder);
+  return readInto(fd, decoder, length);
 }
 
 }  // namespace vantorel::viewer

@@ -170,10 +170,12 @@ class DisplayDecoder {
 };
 
 // Reads a whole display file from an open descriptor, as DOS text, into a
-// sink, or through a screen width columns wide into a row sink. Returns 0,
-// or the errno of a read that failed (what was read before it has been
-// handed over).
+// sink, or through a screen width columns wide into a row sink, from the
+// descriptor's offset and for at most length bytes (the data before a SAUCE
+// record). Returns 0, or the errno of a read that failed (what was read
+// before it has been handed over).
 int readDisplayFile(int fd, DisplaySink& sink);
-int readDisplayFile(int fd, RowSink& rows, int width = kit::SCREEN_COLS);
+int readDisplayFile(int fd, RowSink& rows, int width = kit::SCREEN_COLS,
+                    std::uint64_t length = UINT64_MAX);
 
 }  // namespace vantorel::viewer
