@@ -93,11 +93,9 @@ void AnsiWriter::row(std::span<const kit::Cell> cells, int lineEndAttr, RowEnd e
         at = writeSgrChange(at, shown_, cell->attr, brightBackgrounds_);
         shown_ = cell->attr;
       }
-      for (const kit::Cell* const runEnd = attrRunEnd(cell, stop); cell < runEnd; ++cell) {
-        const EncodedCell& glyph = glyphs_[cell->ch];
-        std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
-        at += glyph.length;
-      }
+      const kit::Cell* const runEnd = attrRunEnd(cell, stop);
+      at = encodeCells(glyphs_, cell, runEnd, at);
+      cell = runEnd;
     }
     out_.advance(at);
     cells = cells.subspan(part.size());

@@ -36,11 +36,12 @@ const CellEncodingTable& cp437Bytes();
 // The most bytes one cell takes in any table: the space to reserve for each cell.
 inline constexpr std::size_t MAX_CELL_BYTES = sizeof(EncodedCell);
 
-// Writes the cells at out, which has room for MAX_CELL_BYTES a cell;
-// returns the end of what was written.
-inline char* encodeCells(const CellEncodingTable& table, std::string_view cells, char* out) {
-  for (const char c : cells) {
-    const EncodedCell& glyph = table[static_cast<unsigned char>(c)];
+// Writes the glyphs of the cells from `from` to `end` at out, which has room
+// for MAX_CELL_BYTES a cell; returns the end of what was written.
+inline char* encodeCells(const CellEncodingTable& table, const kit::Cell* from, const kit::Cell* end,
+                         char* out) {
+  for (; from < end; ++from) {
+    const EncodedCell& glyph = table[from->ch];
     std::memcpy(out, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
     out += glyph.length;
   }

@@ -156,11 +156,9 @@ void HtmlWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
         at = std::copy(tag.begin(), tag.end(), at);
         span = cell->attr;
       }
-      for (const kit::Cell* const runEnd = attrRunEnd(cell, stop); cell < runEnd; ++cell) {
-        const EncodedCell& glyph = glyphs[cell->ch];
-        std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
-        at += glyph.length;
-      }
+      const kit::Cell* const runEnd = attrRunEnd(cell, stop);
+      at = encodeCells(glyphs, cell, runEnd, at);
+      cell = runEnd;
     }
     out_.advance(at);
     cells = cells.subspan(part.size());

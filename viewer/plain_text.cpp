@@ -66,12 +66,7 @@ void PlainTextWriter::row(std::span<const kit::Cell> cells, int, RowEnd end) {
   while (!cells.empty()) {
     const std::span<const kit::Cell> part = cells.first(std::min(CHUNK, cells.size()));
     char* at = out_.reserve(part.size() * MAX_CELL_BYTES);
-    for (const kit::Cell& cell : part) {
-      const EncodedCell& glyph = glyphs_[cell.ch];
-      std::memcpy(at, &glyph, sizeof glyph);  // whole entries: one fixed-size copy
-      at += glyph.length;
-    }
-    out_.advance(at);
+    out_.advance(encodeCells(glyphs_, part.data(), part.data() + part.size(), at));
     cells = cells.subspan(part.size());
   }
   if (end != RowEnd::Open) out_.put("\n");
