@@ -34,38 +34,13 @@ constexpr std::string_view HELP_TEXT =
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n";
 
-// The whole file; false with errno set when it cannot be opened or read.
-bool readAll(const char* path, std::string& out) {
-  const vantorel::UniqueFd fd(vantorel::openInputFile(path));
-  if (!fd) return false;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    out.append(buffer, static_cast<std::size_t>(got));  // 0 < got <= sizeof buffer
-  }
-}
-
-// Writes bytes to path + ".tmp" and renames it into place; false with errno
-// set, the temporary file removed.
-bool writeFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
-  vantorel::UniqueFd fd(vantorel::openRegularFile(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC));
-  if (!fd) return false;
-  int error = vantorel::writeAll(fd.get(), bytes.data(), bytes.size());
-  const int closeError = fd.close();
-  if (error == 0) error = closeError;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    std::remove(temp.c_str());
-    errno = error;
-    return false;
-  }
-  return true;
+// Writes bytes to a new file beside path and renames it over path when it is
+// whole, so that a failure leaves path as it was; 0 or an errno.
+int writeFile(const std::string& path, const std::string& bytes) {
+  vantorel::FileReplacement replacement;
+  if (const int error = replacement.begin(path); error != 0) return error;
+  if (const int error = vantorel::writeAll(replacement.fd(), bytes.data(), bytes.size()); error != 0) return error;
+  return replacement.commit();
 }
 
 }  // namespace
@@ -86,16 +61,16 @@ int main(int argc, char** argv) {
   const char* const sourceName = argv[first];
   const char* const outputName = argv[first + 1];
   std::string source;
-  if (!readAll(sourceName, source)) {
-    std::fprintf(stderr, "vantohelp: cannot read %s: %s\n", sourceName, std::strerror(errno));
+  if (const int error = vantorel::readWholeFile(sourceName, source); error != 0) {
+    std::fprintf(stderr, "vantohelp: cannot read %s: %s\n", sourceName, std::strerror(error));
     return 2;
   }
   const vantorel::CompiledHelp help = vantorel::compileHelpSource(source);
   for (const vantorel::HelpSourceError& error : help.errors)
     std::fprintf(stderr, "%s\n", vantorel::formatHelpSourceError(sourceName, error).c_str());
   if (!help.errors.empty()) return 1;
-  if (!writeFile(outputName, help.bytes)) {
-    std::fprintf(stderr, "vantohelp: cannot write %s: %s\n", outputName, std::strerror(errno));
+  if (const int error = writeFile(outputName, help.bytes); error != 0) {
+    std::fprintf(stderr, "vantohelp: cannot write %s: %s\n", outputName, std::strerror(error));
     return 2;
   }
   return 0;

@@ -44,13 +44,6 @@ bool copyContent(int from, int to) {
   }
 }
 
-struct FdGuard {
-  int fd = -1;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 mode_t currentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -305,33 +298,31 @@ int waitForLock(int fd, unsigned seconds) {
 // errno set: EWOULDBLOCK when the wait ran out, EACCES when the lock file is
 // not one the runner may take and cannot be removed.
 int takeLock(const std::string& target, const struct stat* bulletin) {
-  FdGuard directory;
-  directory.fd = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory.fd < 0) return -1;
+  UniqueFd directory(::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return -1;
   const std::string name = lockNameFor(target);
   const unsigned seconds = lockWaitSeconds();
   for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
     constexpr int FLAGS = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;  // a FIFO does not block
     bool made = true;
-    FdGuard lock;
-    lock.fd = openat(directory.fd, name.c_str(), FLAGS | O_CREAT | O_EXCL, 0600);
-    if (lock.fd < 0 && errno == EEXIST) {
+    UniqueFd lock(openat(directory.get(), name.c_str(), FLAGS | O_CREAT | O_EXCL, 0600));
+    if (!lock && errno == EEXIST) {
       made = false;
-      lock.fd = openat(directory.fd, name.c_str(), FLAGS);
+      lock.reset(openat(directory.get(), name.c_str(), FLAGS));
     }
     struct stat info {};
-    if (lock.fd >= 0 && fstat(lock.fd, &info) != 0) return -1;
-    if (lock.fd < 0) {
+    if (lock.get() >= 0 && fstat(lock.get(), &info) != 0) return -1;
+    if (lock.get() < 0) {
       if (errno == ENOENT) continue;  // removed meanwhile
       // A file the runner may not open, or a symbolic link (ELOOP). A lock
       // file of another run of the bulletin is left alone.
       if (errno != EACCES && errno != EPERM && errno != ELOOP) return -1;
-      if (fstatat(directory.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (fstatat(directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) continue;
         return -1;
       }
       if ((!trustedLock(info, bulletin) || info.st_uid == geteuid()) &&
-          unlinkat(directory.fd, name.c_str(), 0) == 0) {
+          unlinkat(directory.get(), name.c_str(), 0) == 0) {
         continue;
       }
       errno = EACCES;
@@ -339,21 +330,21 @@ int takeLock(const std::string& target, const struct stat* bulletin) {
     }
     // The runner's own lock file follows the bulletin's group and mode.
     if (made || (S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid())) {
-      if (!setLockMode(lock.fd, bulletin)) return -1;
+      if (!setLockMode(lock.get(), bulletin)) return -1;
     } else if (!trustedLock(info, bulletin)) {
-      if (unlinkat(directory.fd, name.c_str(), 0) == 0) continue;
+      if (unlinkat(directory.get(), name.c_str(), 0) == 0) continue;
       errno = EACCES;
       return -1;
     }
-    if (const int error = waitForLock(lock.fd, seconds); error != 0) {
+    if (const int error = waitForLock(lock.get(), seconds); error != 0) {
       errno = error;
       return -1;
     }
     // The name may have been given to a new file while this run waited.
     struct stat named {};
-    if (fstatat(directory.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(directory.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameFile(named, info)) {
-      return std::exchange(lock.fd, -1);
+      return lock.release();
     }
   }
   errno = EACCES;
@@ -433,10 +424,10 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFil
   // A bulletin the process cannot open for writing is refused, even though
   // the rename would replace it anyway.
   if (exists && access(targetPath_.c_str(), W_OK) != 0) return cannotOpen();
-  FdGuard oldFile;
+  UniqueFd oldFile;
   if (exists && append) {
-    oldFile.fd = ::open(targetPath_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (oldFile.fd < 0) return cannotOpen();
+    oldFile.reset(::open(targetPath_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!oldFile) return cannotOpen();
   }
 
   // O_TMPFILE where supported; it is linked in through its /proc/self/fd
@@ -471,7 +462,7 @@ BulletinOpen BulletinFile::open(const std::string& hostPath, bool append, NewFil
       return cannotOpen();
     }
   }
-  if (oldFile.fd >= 0 && !copyContent(oldFile.fd, fd_)) {
+  if (oldFile.get() >= 0 && !copyContent(oldFile.get(), fd_)) {
     fail();
     return BulletinOpen::CannotWrite;
   }

@@ -90,7 +90,6 @@ const char* driveVariableValue(char letter) {
 
 void setDosboxDrives(std::vector<DosboxDrive> drives) { configuredDrives() = std::move(drives); }
 
-const std::vector<DosboxDrive>& dosboxDrives() { return configuredDrives(); }
 
 char unmappedDrive(std::string_view dosPath) {
   dosPath = dosPath.substr(0, dosPath.find('\0'));

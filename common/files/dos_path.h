@@ -54,7 +54,6 @@ std::string driveVariable(char letter);
 // program sets them once at its start, before any path is resolved; without
 // a call there are none.
 void setDosboxDrives(std::vector<DosboxDrive> drives);
-const std::vector<DosboxDrive>& dosboxDrives();
 
 // The directory VANTOREL_DRIVE_X names, or nullptr when it is unset or empty.
 const char* driveVariableValue(char letter);

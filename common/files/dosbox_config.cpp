@@ -271,21 +271,7 @@ DosboxConfig parseDosboxConfig(std::string_view text, const std::string& file,
 
 DosboxConfig readDosboxConfig(const std::string& path) {
   std::string text;
-  const int fd = openInputFile(path);
-  int error = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    char block[8192];
-    for (;;) {
-      const ssize_t got = ::read(fd, block, sizeof block);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = errno;
-      if (got <= 0) break;
-      // got is at most sizeof block.
-      text.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-  }
-  if (error != 0) {
+  if (const int error = readWholeFile(path, text); error != 0) {
     Reader reader(path, "");
     reader.problem(std::string("cannot read: ") + std::strerror(error));
     return reader.take();

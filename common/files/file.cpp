@@ -91,6 +91,19 @@ int writeAll(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
+int readWholeFile(const std::string& path, std::string& out) {
+  const UniqueFd fd(openInputFile(path));
+  if (!fd) return errno;
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    out.append(block, static_cast<std::size_t>(got));  // 0 < got <= sizeof block
+  }
+}
+
 std::string directoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";

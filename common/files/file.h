@@ -68,6 +68,10 @@ int openRegularFile(const std::string& path, int flags);
 // a signal handler's cleanup may use it.
 int writeAll(int fd, const void* data, std::size_t size);
 
+// Reads the whole file at path (opened as openInputFile opens it) into out.
+// Returns 0, or the errno of the open or of a read that failed.
+int readWholeFile(const std::string& path, std::string& out);
+
 // The directory part of a path: "." for a bare name, "/" for a name in the
 // root directory.
 std::string directoryOf(const std::string& path);
